@@ -1,0 +1,14 @@
+# Compiler settings shared by every target.
+#
+# -ffp-contract=off: a multiply followed by an add is never fused, so every
+# build and every instruction set rounds each product and each sum on its
+# own and gives the same bits. Nothing here may enable -ffast-math, -Ofast
+# or -march=native.
+add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
+
+option(SOLVEURS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(SOLVEURS_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_san})
+  add_link_options(${_san})
+endif()

@@ -1,0 +1,268 @@
+// solveurs: the direct solvers.
+//
+// Each entry point checks its arguments first, in the order of its messages,
+// then hands the arithmetic to a kernel working on the column arrays. Where
+// an odd shape makes the algorithm reach cells outside a matrix through the
+// checked accessors (FactLU with fewer rows than columns or no column,
+// Cholesky with more columns than rows), the entry point runs the algorithm
+// through those accessors, so that the invalid-cell messages come out
+// exactly, in order.
+#include <solveurs/calculs_matrices.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernels/kernels.h"
+#include "messages.h"
+
+namespace {
+
+namespace k = solveurs::kernels;
+namespace msg = solveurs::msg;
+
+void ecrire(const char *texte) { std::fputs(texte, stderr); }
+
+matricePair nouvellePaire(matrice *premier, matrice *second) {
+    auto pair = static_cast<matricePair>(std::malloc(2 * sizeof(matrice *)));
+    if (pair == nullptr) {
+        freeMatrice(premier);
+        freeMatrice(second);
+        return nullptr;
+    }
+    pair[0] = premier;
+    pair[1] = second;
+    return pair;
+}
+
+void libererPaire(matricePair pair) {
+    freeMatrice(pair[0]);
+    freeMatrice(pair[1]);
+    std::free(pair);
+}
+
+// A right-hand side can serve a system of n rows only with a column and at
+// least n rows; without a column it gets a message of its own.
+bool secondMembreUtilisable(int n, const matrice *b) {
+    if (b->size_x == 0) {
+        ecrire(msg::kSansColonne);
+        return false;
+    }
+    return b->size_y >= n;
+}
+
+// The checks of the forward substitution, in the order of their messages.
+bool descentePossible(const matrice *L, const matrice *b) {
+    if (!isTriangInf(L)) {
+        ecrire(msg::kPasTriangInf);
+        return false;
+    }
+    if (L->size_y != b->size_y) ecrire(msg::kLignesLb);
+    return secondMembreUtilisable(L->size_y, b);
+}
+
+matrice *vecteurNul(int n) { return constructMatrice(1, n, 0.0); }
+
+// Cholesky through the checked one-based accessors, for the inputs with more
+// columns than rows: every access to a missing row writes its message, so
+// the reads of each update are made one by one, left to right.
+void choleskyParAccesseurs(matrice *A) {
+    const int n = A->size_x;
+    for (int j = 1; j <= n; j++) {
+        for (int kk = 1; kk <= j - 1; kk++) {
+            const double ajj = getMath(j, j, A);
+            const double ajk = getMath(j, kk, A);
+            // The square as a product: the exact, correctly rounded square.
+            setMath(j, j, ajj - ajk * ajk, A);
+        }
+        setMath(j, j, std::sqrt(getMath(j, j, A)), A);
+        for (int i = j + 1; i <= n; i++) {
+            for (int kk = 1; kk <= j - 1; kk++) {
+                const double aij = getMath(i, j, A);
+                const double ajk = getMath(j, kk, A);
+                const double aik = getMath(i, kk, A);
+                setMath(i, j, aij - ajk * aik, A);
+            }
+            const double aij = getMath(i, j, A);
+            const double ajj = getMath(j, j, A);
+            setMath(i, j, aij / ajj, A);
+        }
+    }
+    for (int j = 0; j < n; j++)
+        for (int i = j + 1; i < n; i++) set(i, j, 0.0, A);
+}
+
+// Doolittle LU through the checked one-based accessors, for the inputs with
+// fewer rows than columns or without a column.
+void factLUParAccesseurs(const matrice *A, matrice *L, matrice *U) {
+    const int n = A->size_x;
+    for (int i = 1; i <= n - 1; i++) {
+        for (int j = i; j <= n; j++) {
+            double sum = 0.0;
+            for (int kk = 1; kk <= i - 1; kk++) sum = sum + getMath(i, kk, L) * getMath(kk, j, U);
+            setMath(i, j, getMath(i, j, A) - sum, U);
+        }
+        for (int j = i + 1; j <= n; j++) {
+            double sum = 0.0;
+            for (int kk = 1; kk <= i - 1; kk++) sum = sum + getMath(j, kk, L) * getMath(kk, i, U);
+            setMath(j, i, (getMath(j, i, A) - sum) / getMath(i, i, U), L);
+        }
+    }
+    double sum = 0.0;
+    for (int kk = 1; kk <= n - 1; kk++) sum = sum + getMath(n, kk, L) * getMath(kk, n, U);
+    setMath(n, n, getMath(n, n, A) - sum, U);
+}
+
+}  // namespace
+
+matrice *solinf(const matrice *L, const matrice *b) noexcept {
+    if (!descentePossible(L, b)) return nullptr;
+    const int n = L->size_y;
+    matrice *res = vecteurNul(n);
+    if (res == nullptr) return nullptr;
+    k::descente(n, L->values, b->values[0], res->values[0]);
+    return res;
+}
+
+matrice *solsup(const matrice *L, const matrice *b) noexcept {
+    if (!isTriangSup(L)) ecrire(msg::kPasTriangSup);
+    if (L->size_y != b->size_y) ecrire(msg::kLignesLb);
+    // Only a square L has a back substitution that stays inside it.
+    if (!isSquare(L) || !secondMembreUtilisable(L->size_y, b)) return nullptr;
+    const int n = L->size_y;
+    matrice *res = vecteurNul(n);
+    if (res == nullptr) return nullptr;
+    k::remontee(n, L->values, b->values[0], res->values[0]);
+    return res;
+}
+
+matrice *Cholesky(const matrice *B) noexcept {
+    matrice *A = copy(B);
+    if (A == nullptr) return nullptr;
+    if (A->size_y < A->size_x)
+        choleskyParAccesseurs(A);
+    else
+        k::factoriserCholesky(A->size_x, A->values);
+    return A;
+}
+
+matrice *ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
+    matrice *B = Cholesky(A);
+    if (B == nullptr) return nullptr;
+    matrice *res = nullptr;
+    // B.y = b, then Bt.res = y: the factor of a square A is exactly lower
+    // triangular and its transpose exactly upper, so the back substitution
+    // has nothing to report and reads Bt's rows as B's columns.
+    if (descentePossible(B, b)) {
+        const int n = B->size_y;
+        matrice *y = vecteurNul(n);
+        res = vecteurNul(n);
+        if (y != nullptr && res != nullptr) {
+            k::descente(n, B->values, b->values[0], y->values[0]);
+            k::remonteeTransposee(n, B->values, y->values[0], res->values[0]);
+        } else {
+            freeMatrice(res);
+            res = nullptr;
+        }
+        freeMatrice(y);
+    }
+    freeMatrice(B);
+    return res;
+}
+
+matricePair FactLU(const matrice *A) noexcept {
+    const int n = A->size_x;
+    matrice *L = id(n);
+    matrice *U = constructMatrice(n, n, 0.0);
+    if (L == nullptr || U == nullptr) {
+        freeMatrice(L);
+        freeMatrice(U);
+        return nullptr;
+    }
+    if (n == 0 || A->size_y < n)
+        factLUParAccesseurs(A, L, U);
+    else
+        k::factoriserLU(n, A->values, L->values, U->values);
+    return nouvellePaire(L, U);
+}
+
+matrice *resolutionLU2(matricePair facto, const matrice *b) noexcept {
+    matrice *y = solinf(facto[0], b);
+    if (y == nullptr) return nullptr;
+    matrice *res = solsup(facto[1], y);
+    freeMatrice(y);
+    return res;
+}
+
+matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
+    matricePair facto = FactLU(A);
+    if (facto == nullptr) return nullptr;
+    matrice *res = resolutionLU2(facto, b);
+    libererPaire(facto);
+    return res;
+}
+
+matrice *inverse(const matrice *A) noexcept {
+    if (!isSquare(A)) {
+        ecrire(msg::kNonCarree);
+        return nullptr;
+    }
+    const int n = A->size_x;
+    matricePair facto = FactLU(A);
+    if (facto == nullptr) return nullptr;
+    matrice *b = vecteurNul(n);
+    matrice *final = constructMatrice(n, n, 0.0);
+    for (int i = 0; b != nullptr && final != nullptr && i < n; i++) {
+        resetMatrice(b, 0.0);
+        b->values[0][i] = 1.0;
+        matrice *res = resolutionLU2(facto, b);
+        if (res == nullptr) {
+            freeMatrice(final);
+            final = nullptr;
+            break;
+        }
+        for (int j = 0; j < n; j++) final->values[i][j] = res->values[0][j];
+        freeMatrice(res);
+    }
+    libererPaire(facto);
+    freeMatrice(b);
+    return final;
+}
+
+matricePair trigGauss(const matrice *A0, const matrice *b0) noexcept {
+    if (!isSquare(A0)) ecrire(msg::kANonCarree);
+    if (A0->size_y != b0->size_y) ecrire(msg::kLignesAb);
+    matrice *A = copy(A0);
+    matrice *b = copy(b0);
+    if (A == nullptr || b == nullptr) {
+        freeMatrice(A);
+        freeMatrice(b);
+        return nullptr;
+    }
+    const int n = A->size_x;
+    // With at least one step the elimination reaches n rows of A and of b's
+    // first column; shapes that lack them have no reduction.
+    bool possible = true;
+    if (n >= 2) {
+        if (b->size_x == 0) ecrire(msg::kSansColonne);
+        possible = b->size_x > 0 && A->size_y >= n && b->size_y >= n;
+    }
+    if (possible && k::eliminer(n, A->values, n >= 2 ? b->values[0] : nullptr, 0.001) >= 0) {
+        ecrire(msg::kPivotNul);
+        possible = false;
+    }
+    if (!possible) {
+        freeMatrice(A);
+        freeMatrice(b);
+        return nullptr;
+    }
+    return nouvellePaire(A, b);
+}
+
+matrice *ResolutionGauss(const matrice *A, const matrice *b) noexcept {
+    matricePair trig = trigGauss(A, b);
+    if (trig == nullptr) return nullptr;
+    matrice *res = solsup(trig[0], trig[1]);
+    libererPaire(trig);
+    return res;
+}

@@ -1,0 +1,27 @@
+// solveurs: the matrix text reader as a function that reports its failure
+// instead of ending the process (loadFromFile adds the message and the exit).
+#ifndef SOLVEURS_LECTURE_H
+#define SOLVEURS_LECTURE_H
+
+#include <cstdio>
+
+#include <solveurs/matrices.h>
+
+namespace solveurs {
+
+enum class ErreurLecture {
+    aucune,          // *out holds the matrix
+    enTete,          // the header does not give two integers
+    horsLimites,     // a header integer lies beyond the range of int
+    tailleNegative,  // a header integer is negative
+    memoire,         // the matrix of the header's sizes cannot be allocated
+};
+
+// Reads a matrix from `in`, which stands at the start of the text. On
+// success *out receives a new matrix owned by the caller. The sizes read
+// are left in *s_x and *s_y for the caller's message.
+ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noexcept;
+
+}  // namespace solveurs
+
+#endif

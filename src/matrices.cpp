@@ -1,0 +1,278 @@
+// solveurs: the matrix record, checked cell access, shape tests, transpose,
+// product, the text reader and the console printer.
+//
+// Storage is one malloc'd array of column pointers and one malloc'd array per
+// column, so that freeMatrice (and a C caller's free) releases exactly what
+// was allocated. Nothing here throws.
+#include <solveurs/matrices.h>
+#include <solveurs/utils.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernels/kernels.h"
+#include "lecture.h"
+#include "messages.h"
+
+namespace {
+
+// malloc(0) may return null; a size of 0 still gets a block of its own.
+void *allouer(std::size_t n, std::size_t taille) {
+    return std::malloc((n == 0 ? 1 : n) * taille);
+}
+
+void libererColonnes(double **values, int n) {
+    for (int x = 0; x < n; x++) std::free(values[x]);
+    std::free(values);
+}
+
+// A matrix of the given sizes (both >= 0) with every cell `def`, or null
+// when an allocation fails; everything already allocated is released then.
+matrice *nouvelleMatrice(int s_x, int s_y, double def) {
+    auto *m = static_cast<matrice *>(std::malloc(sizeof(matrice)));
+    if (m == nullptr) return nullptr;
+    auto **values = static_cast<double **>(allouer(static_cast<std::size_t>(s_x), sizeof(double *)));
+    if (values == nullptr) {
+        std::free(m);
+        return nullptr;
+    }
+    for (int x = 0; x < s_x; x++) {
+        auto *col = static_cast<double *>(allouer(static_cast<std::size_t>(s_y), sizeof(double)));
+        if (col == nullptr) {
+            libererColonnes(values, x);
+            std::free(m);
+            return nullptr;
+        }
+        for (int y = 0; y < s_y; y++) col[y] = def;
+        values[x] = col;
+    }
+    m->values = values;
+    m->size_x = s_x;
+    m->size_y = s_y;
+    return m;
+}
+
+}  // namespace
+
+matrice *constructMatrice(int s_x, int s_y, double def) noexcept {
+    if (s_x < 0 || s_y < 0) {
+        std::fprintf(stderr, solveurs::msg::kTailleInvalide, s_x, s_y);
+        return nullptr;
+    }
+    matrice *m = nouvelleMatrice(s_x, s_y, def);
+    if (m == nullptr) std::fprintf(stderr, solveurs::msg::kMemoireInsuffisante, s_x, s_y);
+    return m;
+}
+
+void freeMatrice(matrice *base) noexcept {
+    if (base == nullptr) return;
+    libererColonnes(base->values, base->size_x);
+    std::free(base);
+}
+
+matrice *copy(const matrice *base) noexcept {
+    matrice *res = constructMatrice(base->size_x, base->size_y, 0.0);
+    if (res == nullptr) return nullptr;
+    // Plain double assignment copies all 64 bits: NaN payloads and -0.0 survive.
+    for (int x = 0; x < base->size_x; x++)
+        for (int y = 0; y < base->size_y; y++) res->values[x][y] = base->values[x][y];
+    return res;
+}
+
+void resetMatrice(matrice *m, double val) noexcept {
+    for (int x = 0; x < m->size_x; x++)
+        for (int y = 0; y < m->size_y; y++) m->values[x][y] = val;
+}
+
+matrice *id(int k) noexcept {
+    matrice *res = constructMatrice(k, k, 0.0);
+    if (res == nullptr) return nullptr;
+    for (int i = 0; i < k; i++) res->values[i][i] = 1.0;
+    return res;
+}
+
+int isPosValide(int x, int y, const matrice *m) noexcept {
+    return x >= 0 && x < m->size_x && y >= 0 && y < m->size_y;
+}
+
+double get(int x, int y, const matrice *m) noexcept {
+    if (isPosValide(x, y, m)) return m->values[x][y];
+    std::fprintf(stderr, solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
+    return 0.0;
+}
+
+int set(int x, int y, double v, matrice *m) noexcept {
+    if (isPosValide(x, y, m)) {
+        m->values[x][y] = v;
+        return 1;
+    }
+    std::fprintf(stderr, solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
+    return 0;
+}
+
+double getMath(int y, int x, const matrice *m) noexcept { return get(x - 1, y - 1, m); }
+
+int setMath(int y, int x, double v, matrice *m) noexcept { return set(x - 1, y - 1, v, m); }
+
+int isSquare(const matrice *m) noexcept { return m->size_x == m->size_y; }
+
+// The triangle tests read only inside the matrix, so they read directly.
+int isTriangInf(const matrice *m) noexcept {
+    if (!isSquare(m)) return 0;
+    for (int x = 0; x < m->size_x; x++)
+        for (int y = 0; y < x; y++)
+            if (m->values[x][y] != 0.0) return 0;
+    return 1;
+}
+
+int isTriangSup(const matrice *m) noexcept {
+    if (!isSquare(m)) return 0;
+    for (int x = 0; x < m->size_x; x++)
+        for (int y = x + 1; y < m->size_y; y++)
+            if (m->values[x][y] != 0.0) return 0;
+    return 1;
+}
+
+matrice *transpose(const matrice *A) noexcept {
+    matrice *B = constructMatrice(A->size_y, A->size_x, 0.0);
+    if (B == nullptr) return nullptr;
+    solveurs::kernels::transposer(A->size_x, A->size_y, A->values, B->values);
+    return B;
+}
+
+namespace {
+
+// The product when A has more columns than B has rows: each missing row of B
+// is read through get, which writes the invalid-cell message and gives 0.0,
+// one message per result cell and surplus term, in loop order.
+void multiplyAvecLignesManquantes(const matrice *A, const matrice *B, matrice *res) {
+    for (int x = 0; x < res->size_x; x++)
+        for (int y = 0; y < res->size_y; y++)
+            for (int k = 0; k < A->size_x; k++) {
+                const double sum = get(x, y, res);
+                const double a = get(k, y, A);
+                const double b = get(x, k, B);
+                set(x, y, sum + a * b, res);
+            }
+}
+
+}  // namespace
+
+matrice *multiply(const matrice *A, const matrice *B) noexcept {
+    matrice *res = constructMatrice(B->size_x, A->size_y, 0.0);
+    if (res == nullptr) return nullptr;
+    if (A->size_x > B->size_y)
+        multiplyAvecLignesManquantes(A, B, res);
+    else
+        solveurs::kernels::produit(A->size_y, B->size_x, A->size_x, A->values, B->values, res->values);
+    return res;
+}
+
+// ---------------------------------------------------------------------------
+// The text reader.
+
+namespace solveurs {
+namespace {
+
+// Reads one integer as "%d" does (white space skipped, optional sign,
+// digits), telling apart a value beyond the range of int.
+enum class Entier { lu, absent, horsLimites };
+
+Entier lireEntier(std::FILE *in, int *out) {
+    int c;
+    do {
+        c = std::fgetc(in);
+    } while (c != EOF && std::isspace(c));
+    bool negatif = false;
+    if (c == '+' || c == '-') {
+        negatif = c == '-';
+        c = std::fgetc(in);
+    }
+    if (c == EOF || !std::isdigit(c)) {
+        if (c != EOF) std::ungetc(c, in);
+        return Entier::absent;
+    }
+    const long long limite = negatif ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long v = 0;
+    bool deborde = false;
+    for (; c != EOF && std::isdigit(c); c = std::fgetc(in)) {
+        if (!deborde) v = v * 10 + (c - '0');
+        if (v > limite) deborde = true;
+    }
+    if (c != EOF) std::ungetc(c, in);
+    if (deborde) return Entier::horsLimites;
+    *out = static_cast<int>(negatif ? -v : v);
+    return Entier::lu;
+}
+
+}  // namespace
+
+ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noexcept {
+    *out = nullptr;
+    *s_x = 0;
+    *s_y = 0;
+    Entier ex = lireEntier(in, s_x);
+    if (ex != Entier::lu) return ex == Entier::absent ? ErreurLecture::enTete : ErreurLecture::horsLimites;
+    Entier ey = lireEntier(in, s_y);
+    if (ey != Entier::lu) return ey == Entier::absent ? ErreurLecture::enTete : ErreurLecture::horsLimites;
+    if (*s_x < 0 || *s_y < 0) return ErreurLecture::tailleNegative;
+    getLine(in);
+
+    matrice *res = nouvelleMatrice(*s_x, *s_y, 0.0);
+    if (res == nullptr) return ErreurLecture::memoire;
+    // One value for the whole file: a failed read leaves the last value read
+    // (0.0 before the first), and the cell receives it all the same.
+    double cur = 0.0;
+    for (int y = 0; y < *s_y; y++) {
+        for (int x = 0; x < *s_x; x++) {
+            if (std::fscanf(in, "%lf", &cur) != 1) {
+                // nothing: cur keeps its value
+            }
+            res->values[x][y] = cur;
+        }
+        getLine(in);
+    }
+    *out = res;
+    return ErreurLecture::aucune;
+}
+
+}  // namespace solveurs
+
+matrice *loadFromFile(const char *file) noexcept {
+    std::FILE *in = std::fopen(file, "r");
+    if (in == nullptr) {
+        std::perror(file);
+        std::exit(1);
+    }
+    matrice *res = nullptr;
+    int s_x = 0, s_y = 0;
+    solveurs::ErreurLecture e = solveurs::lireMatrice(in, &res, &s_x, &s_y);
+    std::fclose(in);
+    switch (e) {
+        case solveurs::ErreurLecture::aucune:
+            return res;
+        case solveurs::ErreurLecture::enTete:
+            std::fprintf(stderr, solveurs::msg::kFichierEnTete, file);
+            break;
+        case solveurs::ErreurLecture::horsLimites:
+            std::fprintf(stderr, solveurs::msg::kFichierHorsLimites, file);
+            break;
+        case solveurs::ErreurLecture::tailleNegative:
+            std::fprintf(stderr, solveurs::msg::kFichierTailleNegative, file, s_x, s_y);
+            break;
+        case solveurs::ErreurLecture::memoire:
+            std::fprintf(stderr, solveurs::msg::kFichierMemoire, file, s_x, s_y);
+            break;
+    }
+    std::exit(1);
+}
+
+void printMatrice(const matrice *m) noexcept {
+    std::printf("M(%d,%d) :\n", m->size_x, m->size_y);
+    for (int y = 0; y < m->size_y; y++) {
+        for (int x = 0; x < m->size_x; x++) std::printf(" %.3f ", m->values[x][y]);
+        std::printf("\n\n");
+    }
+}
