@@ -1,0 +1,10 @@
+# Runs two programs and fails unless they print the same bytes.
+execute_process(COMMAND ${A} OUTPUT_VARIABLE sortie_a RESULT_VARIABLE rc_a)
+execute_process(COMMAND ${B} OUTPUT_VARIABLE sortie_b RESULT_VARIABLE rc_b)
+if(NOT rc_a EQUAL 0 OR NOT rc_b EQUAL 0)
+  message(FATAL_ERROR "exit status ${rc_a} / ${rc_b}")
+endif()
+if(NOT sortie_a STREQUAL sortie_b)
+  message(FATAL_ERROR "outputs differ:\n${A}:\n${sortie_a}\n${B}:\n${sortie_b}")
+endif()
+message(STATUS "same output:\n${sortie_a}")

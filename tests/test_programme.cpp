@@ -1,0 +1,179 @@
+// solveurs tests: the program run end to end in a directory of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef SOLVEURS_PROGRAMME
+#error "SOLVEURS_PROGRAMME must name the program under test"
+#endif
+
+namespace {
+
+const std::string kBanniere32 = "---------------- 3.2 ---------------\n";
+const std::string kBanniere33 = "---------------- 3.3 ---------------\n";
+const std::string kBanniere4 = "---------------- 4 -----------------\n";
+
+std::string lire(const std::string &chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Execution {
+    int statut;
+    std::string sortie, erreurs;
+};
+
+// A fresh working directory, with the data files given (empty text: no file).
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char modele[] = "/tmp/solveurs_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(modele), nullptr);
+        dossier_ = modele;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dossier_ + "'").c_str()); }
+
+    void donnees(const std::string &mat, const std::string &vect) {
+        std::system(("mkdir -p '" + dossier_ + "/Matrices'").c_str());
+        if (!mat.empty()) std::ofstream(dossier_ + "/Matrices/32.mat", std::ios::binary) << mat;
+        if (!vect.empty()) std::ofstream(dossier_ + "/Matrices/33.vect", std::ios::binary) << vect;
+    }
+
+    Execution lancer(const std::string &arguments = "", const std::string &sortie = "") {
+        const std::string out = sortie.empty() ? dossier_ + "/out" : sortie;
+        const std::string cmd = "cd '" + dossier_ + "' && '" SOLVEURS_PROGRAMME "' " + arguments + " > '" + out +
+                                "' 2> '" + dossier_ + "/err' < /dev/null";
+        int s = std::system(cmd.c_str());
+        return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, sortie.empty() ? lire(out) : "", lire(dossier_ + "/err")};
+    }
+
+    std::string dossier_;
+};
+
+// The 55 lines of the benchmark, checked by pattern.
+void verifierChronometrage(const std::string &texte) {
+    std::istringstream in(texte);
+    std::string ligne;
+    const char *mesures[] = {"A\\*A \\(LU\\)", "A \\(LU\\)", "A\\*A \\(Cholesky\\)", "A \\(Cholesky\\)"};
+    int lignes = 0;
+    for (int ordre = 150; ordre <= 250; ordre += 10) {
+        ASSERT_TRUE(std::getline(in, ligne));
+        EXPECT_EQ(ligne, "I = " + std::to_string(ordre));
+        lignes++;
+        for (const char *m : mesures) {
+            ASSERT_TRUE(std::getline(in, ligne));
+            EXPECT_TRUE(std::regex_match(ligne, std::regex(std::string("Temps de resolution ") + m +
+                                                            " : [0-9]+\\.[0-9]{6}")))
+                << ligne;
+            lignes++;
+        }
+    }
+    EXPECT_FALSE(std::getline(in, ligne)) << "after the benchmark: " << ligne;
+    EXPECT_EQ(lignes, 55);
+    EXPECT_EQ(texte.back(), '\n');
+}
+
+struct CasDonnees {
+    const char *nom;
+    std::string mat, vect;
+    std::string attendu;  // standard output up to the benchmark
+};
+
+TEST_F(ProgramTest, CompleteRunsWriteWhatTheDataGives) {
+    const std::string a1 = "A :\nM(1,1) :\n 4.000 \n\n";
+    const std::string a2 = "A :\nM(2,2) :\n 4.000  2.000 \n\n 2.000  5.000 \n\n";
+    const std::vector<CasDonnees> cas = {
+        {"order_1", "1 1\n4\n", "1 1\n2\n",
+         kBanniere32 + a1 + "B :\nM(1,1) :\n 2.000 \n\n" + kBanniere33 + a1 + "b :\nM(1,1) :\n 2.000 \n\n" +
+             "x :\nM(1,1) :\n 0.500 \n\n"},
+        {"order_2_crlf_remarks_blank_lines", "2 2 A, symetrique\r\n\r\n4 2 ligne 1\r\n2 5\r\n",
+         "1 2 b\n\n2e0\n0.7E1 reste\n",
+         kBanniere32 + a2 + "B :\nM(2,2) :\n 2.000  0.000 \n\n 1.000  2.000 \n\n" + kBanniere33 + a2 +
+             "b :\nM(1,2) :\n 2.000 \n\n 7.000 \n\n" + "x :\nM(1,2) :\n -0.250 \n\n 1.500 \n\n"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        donnees(c.mat, c.vect);
+        Execution e = lancer();
+        EXPECT_EQ(e.statut, 0);
+        EXPECT_EQ(e.erreurs, "");
+        ASSERT_EQ(e.sortie.compare(0, c.attendu.size(), c.attendu), 0) << e.sortie;
+        const std::string reste = e.sortie.substr(c.attendu.size());
+        ASSERT_EQ(reste.compare(0, kBanniere4.size(), kBanniere4), 0) << reste;
+        verifierChronometrage(reste.substr(kBanniere4.size()));
+    }
+}
+
+TEST_F(ProgramTest, ArgumentsChangeNothing) {
+    donnees("1 1\n4\n", "1 1\n2\n");
+    Execution sans = lancer();
+    Execution avec = lancer("--help -x 'Matrices/autre.mat'");
+    EXPECT_EQ(avec.statut, sans.statut);
+    EXPECT_EQ(avec.erreurs, sans.erreurs);
+    // The times differ from run to run; everything else is the same.
+    const std::regex temps(": [0-9]+\\.[0-9]{6}");
+    EXPECT_EQ(std::regex_replace(avec.sortie, temps, ": t"), std::regex_replace(sans.sortie, temps, ": t"));
+}
+
+TEST_F(ProgramTest, MissingDataEndsTheRunWhereItIsRead) {
+    struct Cas { const char *nom; bool dossier; std::string mat, vect, sortie, erreurs; };
+    const std::string sections32 =
+        kBanniere32 + "A :\nM(1,1) :\n 4.000 \n\nB :\nM(1,1) :\n 2.000 \n\n" + kBanniere33;
+    const std::vector<Cas> cas = {
+        {"no_folder", false, "", "", kBanniere32, "Matrices/32.mat: No such file or directory\n"},
+        {"no_matrix", true, "", "1 1\n2\n", kBanniere32, "Matrices/32.mat: No such file or directory\n"},
+        {"no_vector", true, "1 1\n4\n", "", sections32, "Matrices/33.vect: No such file or directory\n"},
+        {"bad_header", true, "1 1\n4\n", "une colonne\n",  sections32,
+         "Matrices/33.vect: en-tête invalide (deux entiers attendus)\n"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::system(("rm -rf '" + dossier_ + "/Matrices'").c_str());
+        if (c.dossier) donnees(c.mat, c.vect);
+        Execution e = lancer();
+        EXPECT_EQ(e.statut, 1);
+        EXPECT_EQ(e.sortie, c.sortie);
+        EXPECT_EQ(e.erreurs, c.erreurs);
+    }
+}
+
+TEST_F(ProgramTest, UnsolvableDataNeverReachesThePrinter) {
+    const std::string systeme =
+        "[ERREUR] RESOLUTION IMPOSSIBLE : Matrices/32.mat doit être carrée et Matrices/33.vect avoir une colonne "
+        "et autant de lignes\n";
+    struct Cas { const char *nom; std::string mat, vect, erreurs; };
+    const std::vector<Cas> cas = {
+        {"matrix_not_square", "2 3\n4 2\n2 5\n1 1\n", "1 3\n1\n1\n1\n", "L n'est pas triangulaire inférieure.\n" + systeme},
+        {"vector_too_short", "2 2\n4 2\n2 5\n", "1 1\n1\n", "L et b n'ont pas le même nombre de lignes.\n" + systeme},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        donnees(c.mat, c.vect);
+        Execution e = lancer();
+        EXPECT_EQ(e.statut, 1);
+        EXPECT_EQ(e.erreurs, c.erreurs);
+        // Everything up to the solution is delivered; no "x :" label.
+        EXPECT_NE(e.sortie.find("b :\n"), std::string::npos);
+        EXPECT_EQ(e.sortie.find("x :"), std::string::npos);
+        EXPECT_EQ(e.sortie.substr(e.sortie.size() - 2), "\n\n");
+    }
+}
+
+TEST_F(ProgramTest, LostOutputIsNotASuccess) {
+    donnees("1 1\n4\n", "1 1\n2\n");
+    Execution e = lancer("", "/dev/full");
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.erreurs, "[ERREUR] ECRITURE IMPOSSIBLE SUR LA SORTIE STANDARD\n");
+}
+
+}  // namespace
