@@ -12,3 +12,12 @@ if(SOLVEURS_SANITIZE)
   add_compile_options(${_san})
   add_link_options(${_san})
 endif()
+
+# Instruction-set flags on the one kernel file that needs them, for the
+# targets of the calling directory (source properties are per directory).
+function(solveurs_options_noyaux)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kernels/noyaux_avx2.cpp
+    PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kernels/noyaux_portable.cpp
+    PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
+endfunction()

@@ -179,10 +179,17 @@ matricePair FactLU(const matrice *A) noexcept {
         freeMatrice(U);
         return nullptr;
     }
-    if (n == 0 || A->size_y < n)
+    if (n == 0 || A->size_y < n) {
         factLUParAccesseurs(A, L, U);
-    else
-        k::factoriserLU(n, A->values, L->values, U->values);
+    } else {
+        // U serves as the workspace; the cells below its diagonal are L's.
+        k::factoriserLU(n, A->values, U->values);
+        for (int c = 0; c < n; c++)
+            for (int r = c + 1; r < n; r++) {
+                L->values[c][r] = U->values[c][r];
+                U->values[c][r] = 0.0;
+            }
+    }
     return nouvellePaire(L, U);
 }
 
@@ -210,22 +217,17 @@ matrice *inverse(const matrice *A) noexcept {
     const int n = A->size_x;
     matricePair facto = FactLU(A);
     if (facto == nullptr) return nullptr;
-    matrice *b = vecteurNul(n);
     matrice *final = constructMatrice(n, n, 0.0);
-    for (int i = 0; b != nullptr && final != nullptr && i < n; i++) {
-        resetMatrice(b, 0.0);
-        b->values[0][i] = 1.0;
-        matrice *res = resolutionLU2(facto, b);
-        if (res == nullptr) {
-            freeMatrice(final);
-            final = nullptr;
-            break;
-        }
-        for (int j = 0; j < n; j++) final->values[i][j] = res->values[0][j];
-        freeMatrice(res);
+    if (final != nullptr) {
+        // The n solves of resolutionLU2 with the unit vectors, side by side:
+        // with factors from FactLU they write no message.
+        const matrice *L = facto[0];
+        bool Lfini = true;
+        for (int c = 0; c < n && Lfini; c++)
+            for (int r = c + 1; r < n; r++) Lfini = Lfini && std::isfinite(L->values[c][r]);
+        k::inverserLU(n, L->values, facto[1]->values, final->values, Lfini);
     }
     libererPaire(facto);
-    freeMatrice(b);
     return final;
 }
 

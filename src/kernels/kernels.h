@@ -4,48 +4,59 @@
 // never check a position: the callers pass shapes for which every index lies
 // inside its matrix. Each kernel gives every cell exactly the sequence of
 // roundings of the straightforward loop it replaces (same products, same
-// order, same starting value), so any of them can be swapped for a faster
-// one without changing a bit.
+// order, same starting value); the instruction set they run with, chosen
+// once (noyaux.h), changes only the speed.
 #ifndef SOLVEURS_KERNELS_H
 #define SOLVEURS_KERNELS_H
+
+#include "noyaux.h"
 
 namespace solveurs::kernels {
 
 // C(y,x) += A(y,k)*B(k,x) for k = 0..p-1 ascending, for the m rows and n
 // columns of C. C starts at +0.0 for a product.
-void produit(int m, int n, int p, double *const *A, double *const *B, double **C);
+inline void produit(int m, int n, int p, double *const *A, double *const *B, double *const *C) {
+    noyaux().produit(m, n, p, A, B, C);
+}
 
 // B(x,y) = A(y,x) for A of sx columns and sy rows.
-void transposer(int sx, int sy, double *const *A, double **B);
+inline void transposer(int sx, int sy, double *const *A, double *const *B) { noyaux().transposer(sx, sy, A, B); }
 
-// Doolittle LU of the leading n x n block of A (which has at least n rows)
-// into L (unit lower, given as the identity) and U (given as zeros): every
-// entry is A minus a sum started at +0.0 and taken in increasing k.
-void factoriserLU(int n, double *const *A, double **L, double **U);
+// Doolittle LU of the leading n x n block of A (at least n rows) into W
+// (n x n, all +0.0 on entry): W ends with U on and above the diagonal and
+// L's cells below it. Every entry is A minus a sum started at +0.0 and
+// taken in increasing k, divided by the pivot below the diagonal.
+inline void factoriserLU(int n, double *const *A, double *const *W) { noyaux().factoriserLU(n, A, W); }
 
-// Left-looking Cholesky in place on the leading n x n block of A (at least n
-// rows): each cell takes its terms in increasing k, subtracted from the cell
-// itself; the block's upper triangle becomes 0.0.
-void factoriserCholesky(int n, double **A);
-
-// Forward substitution with the n x n lower triangle of L: res must hold
-// +0.0 on entry; res(y) = (b(y) - sum_{x<y} L(y,x) res(x)) / L(y,y), each
-// sum from +0.0 in increasing x.
-void descente(int n, double *const *L, const double *b, double *res);
-
-// Back substitution with the n x n upper triangle of U:
-// res(y) = (b(y) - sum_{x>y} U(y,x) res(x)) / U(y,y), y descending, each sum
-// from +0.0 in increasing x.
-void remontee(int n, double *const *U, const double *b, double *res);
-
-// The back substitution above with U = transpose of the lower triangle of B,
-// reading B's columns (which are U's rows) directly.
-void remonteeTransposee(int n, double *const *B, const double *b, double *res);
+// Cholesky in place on the leading n x n block of A (at least n rows): each
+// cell takes its terms in increasing k, subtracted from the cell itself; the
+// block's upper triangle becomes 0.0.
+inline void factoriserCholesky(int n, double *const *A) { noyaux().factoriserCholesky(n, A); }
 
 // Gaussian elimination without pivoting on the leading n columns and rows of
 // A with right-hand side b. Returns the zero-based step whose pivot is below
-// the threshold, or -1 when every step could be made.
-int eliminer(int n, double **A, double *b, double eps);
+// eps in magnitude (A and b then hold partial work), or -1.
+inline int eliminer(int n, double *const *A, double *b, double eps) { return noyaux().eliminer(n, A, b, eps); }
+
+// Forward substitution with the n x n lower triangle of L; res holds +0.0
+// on entry.
+inline void descente(int n, double *const *L, const double *b, double *res) { noyaux().descente(n, L, b, res); }
+
+// Back substitution with the n x n upper triangle of U.
+inline void remontee(int n, double *const *U, const double *b, double *res) { noyaux().remontee(n, U, b, res); }
+
+// Back substitution with the transpose of the lower triangle of B, read
+// from B's columns.
+inline void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
+    noyaux().remonteeTransposee(n, B, b, res);
+}
+
+// The inverse from LU factors, column i being the solution for the i-th
+// unit vector, as n forward and back substitutions give it. `Lfini` says
+// that every cell of L is finite.
+inline void inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini) {
+    noyaux().inverserLU(n, L, U, final, Lfini);
+}
 
 }  // namespace solveurs::kernels
 

@@ -1,0 +1,162 @@
+// solveurs benchmark: every solver, for the straightforward implementation
+// (ref), the library (lib), OpenBLAS's LAPACK (blas, one thread) and Eigen,
+// side by side in one run on one core.
+//
+// The systems are the program's: the square of the tridiagonal test matrix
+// (3 on the diagonal, 1 beside it), symmetric positive definite, with a
+// right-hand side of ones. Counters: GFlops, with the conventional flop
+// count of each operation (the same count for every implementation).
+// bench/tableau.py turns the JSON output into the README's table.
+#include <benchmark/benchmark.h>
+#include <solveurs/calculs_matrices.h>
+#include <solveurs/matrices.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pairs.h"
+#include "reference/reference.h"
+
+namespace {
+
+struct Cas {
+    int n;
+    matrice *A, *b, *L, *U;
+    pairs::Probleme p;
+};
+
+matrice *tridiagonale(int n) {
+    matrice *T = constructMatrice(n, n, 0.0);
+    for (int i = 0; i < n; i++) {
+        T->values[i][i] = 3.0;
+        if (i > 0) T->values[i][i - 1] = 1.0;
+        if (i + 1 < n) T->values[i][i + 1] = 1.0;
+    }
+    return T;
+}
+
+Cas *preparer(int n) {
+    auto *c = new Cas{n, nullptr, nullptr, nullptr, nullptr, {}};
+    matrice *T = tridiagonale(n);
+    c->A = multiply(T, T);
+    freeMatrice(T);
+    c->b = constructMatrice(1, n, 1.0);
+    c->L = Cholesky(c->A);
+    c->U = transpose(c->L);
+    c->p.n = n;
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y < n; y++) c->p.A.push_back(c->A->values[x][y]);
+    c->p.B = c->p.A;
+    c->p.b.assign(n, 1.0);
+    return c;
+}
+
+template <typename F>
+void chrono(benchmark::State &state, double flops, F f) {
+    for (auto _ : state) f();
+    state.counters["GFlops"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Runs a call that returns a matrix and releases it.
+template <typename F>
+std::function<void()> liberant(F f) {
+    return [f] {
+        matrice *m = f();
+        benchmark::DoNotOptimize(m);
+        freeMatrice(m);
+    };
+}
+
+template <typename F>
+std::function<void()> liberantPaire(F f) {
+    return [f] {
+        matricePair p = f();
+        benchmark::DoNotOptimize(p);
+        reference::freePair(p);
+    };
+}
+
+struct Implementation {
+    const char *nom;
+    std::function<void()> appel;  // empty: not available
+};
+
+void enregistrer(const std::string &op, int n, double flops, const std::vector<Implementation> &impls) {
+    for (const auto &i : impls) {
+        if (!i.appel) continue;
+        auto *b = benchmark::RegisterBenchmark((op + "/" + i.nom + "/" + std::to_string(n)).c_str(),
+                                               [f = i.appel, flops](benchmark::State &s) { chrono(s, flops, f); });
+        b->Unit(benchmark::kMicrosecond);
+        if (std::string(i.nom) == "ref" && n >= 500)
+            b->Iterations(1);
+        else
+            b->MinTime(0.1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    pairs::openblasUnCoeur();
+    std::vector<int> ordres;
+    for (int n = 150; n <= 250; n += 10) ordres.push_back(n);
+    ordres.push_back(500);
+    ordres.push_back(1000);
+
+    for (int n : ordres) {
+        Cas *c = preparer(n);  // lives until the process ends
+        const double n3 = double(n) * n * n, n2 = double(n) * n;
+        const bool ref = n <= 500;
+        auto siBlas = [](std::function<void()> f) { return pairs::openblas() ? f : std::function<void()>(); };
+        auto siEigen = [](std::function<void()> f) { return pairs::eigen() ? f : std::function<void()>(); };
+        auto siRef = [ref](std::function<void()> f) { return ref ? f : std::function<void()>(); };
+        const pairs::Probleme *p = &c->p;
+
+        enregistrer("FactLU", n, 2 * n3 / 3,
+                    {{"ref", siRef(liberantPaire([c] { return reference::FactLU(c->A); }))},
+                     {"lib", liberantPaire([c] { return FactLU(c->A); })},
+                     {"blas", siBlas([p] { pairs::blasFactLU(*p); })}});
+        enregistrer("resolutionLU", n, 2 * n3 / 3 + 2 * n2,
+                    {{"ref", siRef(liberant([c] { return reference::resolutionLU(c->A, c->b); }))},
+                     {"lib", liberant([c] { return resolutionLU(c->A, c->b); })},
+                     {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })},
+                     {"eigen", siEigen([p] { pairs::eigenResolutionLU(*p); })}});
+        enregistrer("Cholesky", n, n3 / 3,
+                    {{"ref", siRef(liberant([c] { return reference::Cholesky(c->A); }))},
+                     {"lib", liberant([c] { return Cholesky(c->A); })},
+                     {"blas", siBlas([p] { pairs::blasCholesky(*p); })}});
+        enregistrer("ResolutionCholesky", n, n3 / 3 + 2 * n2,
+                    {{"ref", siRef(liberant([c] { return reference::ResolutionCholesky(c->A, c->b); }))},
+                     {"lib", liberant([c] { return ResolutionCholesky(c->A, c->b); })},
+                     {"blas", siBlas([p] { pairs::blasResolutionCholesky(*p); })},
+                     {"eigen", siEigen([p] { pairs::eigenResolutionCholesky(*p); })}});
+        enregistrer("inverse", n, 2 * n3,
+                    {{"ref", siRef(liberant([c] { return reference::inverse(c->A); }))},
+                     {"lib", liberant([c] { return inverse(c->A); })},
+                     {"blas", siBlas([p] { pairs::blasInverse(*p); })},
+                     {"eigen", siEigen([p] { pairs::eigenInverse(*p); })}});
+        enregistrer("ResolutionGauss", n, 2 * n3 / 3 + 2 * n2,
+                    {{"ref", siRef(liberant([c] { return reference::ResolutionGauss(c->A, c->b); }))},
+                     {"lib", liberant([c] { return ResolutionGauss(c->A, c->b); })},
+                     {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })}});
+        enregistrer("solinf", n, n2,
+                    {{"ref", siRef(liberant([c] { return reference::solinf(c->L, c->b); }))},
+                     {"lib", liberant([c] { return solinf(c->L, c->b); })},
+                     {"blas", siBlas([p] { pairs::blasSolinf(*p); })}});
+        enregistrer("solsup", n, n2,
+                    {{"ref", siRef(liberant([c] { return reference::solsup(c->U, c->b); }))},
+                     {"lib", liberant([c] { return solsup(c->U, c->b); })},
+                     {"blas", siBlas([p] { pairs::blasSolinf(*p); })}});
+        enregistrer("multiply", n, 2 * n3,
+                    {{"ref", siRef(liberant([c] { return reference::multiply(c->A, c->A); }))},
+                     {"lib", liberant([c] { return multiply(c->A, c->A); })},
+                     {"blas", siBlas([p] { pairs::blasMultiply(*p); })},
+                     {"eigen", siEigen([p] { pairs::eigenMultiply(*p); })}});
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

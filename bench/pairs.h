@@ -1,0 +1,34 @@
+// solveurs benchmark: the peers, each optional (compiled when found).
+#ifndef SOLVEURS_BENCH_PAIRS_H
+#define SOLVEURS_BENCH_PAIRS_H
+
+#include <vector>
+
+namespace pairs {
+
+// Column-major n x n matrices and vectors of n doubles. Each call works on
+// its own copies, as our solvers do.
+struct Probleme {
+    int n;
+    std::vector<double> A, B, b;  // A: the system, B: a second matrix for products
+};
+
+bool openblas();  // whether OpenBLAS was built in
+void openblasUnCoeur();
+void blasFactLU(const Probleme &p);
+void blasResolutionLU(const Probleme &p);  // dgesv
+void blasCholesky(const Probleme &p);
+void blasResolutionCholesky(const Probleme &p);  // dposv
+void blasInverse(const Probleme &p);  // dgetrf + dgetri
+void blasSolinf(const Probleme &p);   // dtrsv
+void blasMultiply(const Probleme &p); // dgemm
+
+bool eigen();
+void eigenResolutionLU(const Probleme &p);  // PartialPivLU
+void eigenResolutionCholesky(const Probleme &p);  // LLT
+void eigenInverse(const Probleme &p);
+void eigenMultiply(const Probleme &p);
+
+}  // namespace pairs
+
+#endif

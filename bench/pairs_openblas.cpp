@@ -1,0 +1,83 @@
+// solveurs benchmark: LAPACK and BLAS as OpenBLAS ships them, one thread.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "pairs.h"
+
+extern "C" {
+void dgetrf_(const int *m, const int *n, double *a, const int *lda, int *ipiv, int *info);
+void dgetrs_(const char *t, const int *n, const int *nrhs, const double *a, const int *lda, const int *ipiv,
+             double *b, const int *ldb, int *info);
+void dgesv_(const int *n, const int *nrhs, double *a, const int *lda, int *ipiv, double *b, const int *ldb, int *info);
+void dpotrf_(const char *uplo, const int *n, double *a, const int *lda, int *info);
+void dposv_(const char *uplo, const int *n, const int *nrhs, double *a, const int *lda, double *b, const int *ldb,
+            int *info);
+void dgetri_(const int *n, double *a, const int *lda, const int *ipiv, double *work, const int *lwork, int *info);
+void dtrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const double *a, const int *lda,
+            double *x, const int *incx);
+void dgemm_(const char *ta, const char *tb, const int *m, const int *n, const int *k, const double *alpha,
+            const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
+            const int *ldc);
+void openblas_set_num_threads(int n);
+}
+
+namespace pairs {
+
+bool openblas() { return true; }
+void openblasUnCoeur() { openblas_set_num_threads(1); }
+
+void blasFactLU(const Probleme &p) {
+    std::vector<double> a = p.A;
+    std::vector<int> ipiv(p.n);
+    int info;
+    dgetrf_(&p.n, &p.n, a.data(), &p.n, ipiv.data(), &info);
+    benchmark::DoNotOptimize(a.data());
+}
+
+void blasResolutionLU(const Probleme &p) {
+    std::vector<double> a = p.A, b = p.b;
+    std::vector<int> ipiv(p.n);
+    int info, un = 1;
+    dgesv_(&p.n, &un, a.data(), &p.n, ipiv.data(), b.data(), &p.n, &info);
+    benchmark::DoNotOptimize(b.data());
+}
+
+void blasCholesky(const Probleme &p) {
+    std::vector<double> a = p.A;
+    int info;
+    dpotrf_("L", &p.n, a.data(), &p.n, &info);
+    benchmark::DoNotOptimize(a.data());
+}
+
+void blasResolutionCholesky(const Probleme &p) {
+    std::vector<double> a = p.A, b = p.b;
+    int info, un = 1;
+    dposv_("L", &p.n, &un, a.data(), &p.n, b.data(), &p.n, &info);
+    benchmark::DoNotOptimize(b.data());
+}
+
+void blasInverse(const Probleme &p) {
+    std::vector<double> a = p.A, work(static_cast<std::size_t>(p.n) * 64);
+    std::vector<int> ipiv(p.n);
+    int info, lwork = p.n * 64;
+    dgetrf_(&p.n, &p.n, a.data(), &p.n, ipiv.data(), &info);
+    dgetri_(&p.n, a.data(), &p.n, ipiv.data(), work.data(), &lwork, &info);
+    benchmark::DoNotOptimize(a.data());
+}
+
+void blasSolinf(const Probleme &p) {
+    std::vector<double> x = p.b;
+    int un = 1;
+    dtrsv_("L", "N", "N", &p.n, p.A.data(), &p.n, x.data(), &un);
+    benchmark::DoNotOptimize(x.data());
+}
+
+void blasMultiply(const Probleme &p) {
+    std::vector<double> c(p.A.size());
+    const double un = 1.0, zero = 0.0;
+    dgemm_("N", "N", &p.n, &p.n, &p.n, &un, p.A.data(), &p.n, p.B.data(), &p.n, &zero, c.data(), &p.n);
+    benchmark::DoNotOptimize(c.data());
+}
+
+}  // namespace pairs

@@ -1,0 +1,143 @@
+// solveurs kernels: the product C += A*B (or C -= A*B) behind multiply and
+// the trailing updates of the factorisations.
+//
+// Order kept: every cell of C is loaded into a register, receives its terms
+// for k ascending (one rounded product, then one rounded add or subtract),
+// and is stored back; a long k is cut into chunks taken in ascending order,
+// the cell stored and reloaded in between. Only the cells are reordered,
+// never the terms of one cell.
+//
+// The operands are packed: A in slivers of MR rows (k-major), B in slivers
+// of NR columns (k-major), so the 8x4 register tile streams both.
+
+constexpr int MR = 8;   // rows of a register tile: two 4-double vectors
+constexpr int NR = 4;   // columns of a register tile
+constexpr int KC = 256; // terms per chunk: a B sliver stays in L1
+constexpr int MC = 128; // rows of A packed at once: stays in L2
+
+// A view of a matrix stored as column arrays: element (r, c) is
+// cols[c0 + c][r0 + r]. With `transposee`, element (r, c) is (c, r).
+struct Vue {
+    double *const *cols;
+    int r0, c0;
+    bool transposee;
+    double at(int r, int c) const { return transposee ? cols[c0 + r][r0 + c] : cols[c0 + c][r0 + r]; }
+    double *colonne(int c) const { return cols[c0 + c] + r0; }
+};
+
+// The 8x4 register tile: c[j] points at rows 0..7 of column j of C.
+template <bool Soustraire>
+__attribute__((always_inline)) inline void tuile(int kc, const double *Ap, const double *Bp, double *const c[NR]) {
+    v4 c00 = charger(c[0]), c01 = charger(c[0] + 4);
+    v4 c10 = charger(c[1]), c11 = charger(c[1] + 4);
+    v4 c20 = charger(c[2]), c21 = charger(c[2] + 4);
+    v4 c30 = charger(c[3]), c31 = charger(c[3] + 4);
+    for (int k = 0; k < kc; k++) {
+        const v4 a0 = charger(Ap), a1 = charger(Ap + 4);
+        v4 b = diffuser(Bp[0]);
+        if (Soustraire) {
+            c00 = c00 - a0 * b, c01 = c01 - a1 * b;
+            b = diffuser(Bp[1]);
+            c10 = c10 - a0 * b, c11 = c11 - a1 * b;
+            b = diffuser(Bp[2]);
+            c20 = c20 - a0 * b, c21 = c21 - a1 * b;
+            b = diffuser(Bp[3]);
+            c30 = c30 - a0 * b, c31 = c31 - a1 * b;
+        } else {
+            c00 = c00 + a0 * b, c01 = c01 + a1 * b;
+            b = diffuser(Bp[1]);
+            c10 = c10 + a0 * b, c11 = c11 + a1 * b;
+            b = diffuser(Bp[2]);
+            c20 = c20 + a0 * b, c21 = c21 + a1 * b;
+            b = diffuser(Bp[3]);
+            c30 = c30 + a0 * b, c31 = c31 + a1 * b;
+        }
+        Ap += MR;
+        Bp += NR;
+    }
+    ranger(c[0], c00), ranger(c[0] + 4, c01);
+    ranger(c[1], c10), ranger(c[1] + 4, c11);
+    ranger(c[2], c20), ranger(c[2] + 4, c21);
+    ranger(c[3], c30), ranger(c[3] + 4, c31);
+}
+
+// Packs rows [i0, i0+m) and terms [k0, k0+kc) of A; short slivers are
+// padded with zeros (their results are never stored).
+inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
+    for (int s = 0; s < m; s += MR) {
+        const int h = minimum(MR, m - s);
+        for (int k = 0; k < kc; k++) {
+            const double *col = A.colonne(k0 + k) + i0 + s;
+            for (int r = 0; r < h; r++) Ap[r] = col[r];
+            for (int r = h; r < MR; r++) Ap[r] = 0.0;
+            Ap += MR;
+        }
+    }
+}
+
+inline void emballerB(const Vue &B, int k0, int kc, int j0, int n, double *Bp) {
+    for (int s = 0; s < n; s += NR) {
+        const int w = minimum(NR, n - s);
+        for (int k = 0; k < kc; k++) {
+            for (int j = 0; j < w; j++) Bp[j] = B.at(k0 + k, j0 + s + j);
+            for (int j = w; j < NR; j++) Bp[j] = 0.0;
+            Bp += NR;
+        }
+    }
+}
+
+// One tile of C at (i, j), h x w cells (a full tile in place, an edge tile
+// through a local copy).
+template <bool Soustraire>
+inline void tuileC(const Vue &C, int i, int j, int h, int w, int kc, const double *Ap, const double *Bp) {
+    if (h == MR && w == NR) {
+        double *const c[NR] = {C.colonne(j) + i, C.colonne(j + 1) + i, C.colonne(j + 2) + i, C.colonne(j + 3) + i};
+        tuile<Soustraire>(kc, Ap, Bp, c);
+        return;
+    }
+    double local[NR][MR] = {};
+    for (int jj = 0; jj < w; jj++)
+        for (int ii = 0; ii < h; ii++) local[jj][ii] = C.colonne(j + jj)[i + ii];
+    double *const c[NR] = {local[0], local[1], local[2], local[3]};
+    tuile<Soustraire>(kc, Ap, Bp, c);
+    for (int jj = 0; jj < w; jj++)
+        for (int ii = 0; ii < h; ii++) C.colonne(j + jj)[i + ii] = local[jj][ii];
+}
+
+// C[0:m, 0:n] (+ or -)= A[0:m, 0:p] * B[0:p, 0:n]. With `inferieur`, tiles
+// wholly above the diagonal of C (every row index below every column index)
+// are skipped. `tampon` holds at least tailleTampon(n, p) doubles.
+constexpr int NC = 1024; // columns of B packed at once
+
+inline int tailleTampon(int n, int p) {
+    const int kc = minimum(KC, p < 1 ? 1 : p);
+    const int larg = minimum(n < 1 ? 1 : n, NC);
+    return kc * (((larg + NR - 1) / NR) * NR) + MC * kc;
+}
+
+template <bool Soustraire>
+void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, double *tampon) {
+    const int larg = minimum(n, NC);
+    double *Bp = tampon;
+    double *Ap = tampon + minimum(KC, p) * (((larg + NR - 1) / NR) * NR);
+    for (int k0 = 0; k0 < p; k0 += KC) {
+        const int kc = minimum(KC, p - k0);
+        for (int j0 = 0; j0 < n; j0 += NC) {
+            const int nb = minimum(NC, n - j0);
+            emballerB(B, k0, kc, j0, nb, Bp);
+            for (int i0 = 0; i0 < m; i0 += MC) {
+                const int mc = minimum(MC, m - i0);
+                if (inferieur && i0 + mc <= j0) continue;
+                emballerA(A, i0, mc, k0, kc, Ap);
+                for (int j = 0; j < nb; j += NR) {
+                    const int w = minimum(NR, nb - j);
+                    for (int i = 0; i < mc; i += MR) {
+                        const int h = minimum(MR, mc - i);
+                        if (inferieur && i0 + i + h <= j0 + j) continue;
+                        tuileC<Soustraire>(C, i0 + i, j0 + j, h, w, kc, Ap + i * kc, Bp + j * kc);
+                    }
+                }
+            }
+        }
+    }
+}
