@@ -23,6 +23,12 @@ namespace msg = solveurs::msg;
 
 void ecrire(const char *texte) { std::fputs(texte, stderr); }
 
+// A kernel found no memory for its workspace: say so, release, no result.
+std::nullptr_t sansMemoire(int sx, int sy) {
+    std::fprintf(stderr, msg::kMemoireInsuffisante, sx, sy);
+    return nullptr;
+}
+
 matricePair nouvellePaire(matrice *premier, matrice *second) {
     auto pair = static_cast<matricePair>(std::malloc(2 * sizeof(matrice *)));
     if (pair == nullptr) {
@@ -51,17 +57,44 @@ bool secondMembreUtilisable(int n, const matrice *b) {
     return b->size_y >= n;
 }
 
+// The checks of a forward substitution on a triangle of n rows that is
+// lower triangular: the right-hand side's alone.
+bool secondMembreAccepte(int n, const matrice *b) {
+    if (n != b->size_y) ecrire(msg::kLignesLb);
+    return secondMembreUtilisable(n, b);
+}
+
 // The checks of the forward substitution, in the order of their messages.
 bool descentePossible(const matrice *L, const matrice *b) {
     if (!isTriangInf(L)) {
         ecrire(msg::kPasTriangInf);
         return false;
     }
-    if (L->size_y != b->size_y) ecrire(msg::kLignesLb);
-    return secondMembreUtilisable(L->size_y, b);
+    return secondMembreAccepte(L->size_y, b);
 }
 
 matrice *vecteurNul(int n) { return constructMatrice(1, n, 0.0); }
+
+// L.y = b, then U.res = y, for factors made here: L is square and exactly
+// lower triangular, U exactly upper, and y has their row count, so the
+// triangle tests would pass and the back substitution has nothing to
+// report. `remontee` reads U (or, for Cholesky, U's rows as L's columns).
+using Remontee = void (*)(int, double *const *, const double *, double *);
+
+matrice *deuxSubstitutions(const matrice *L, const matrice *U, Remontee remontee, const matrice *b) {
+    const int n = L->size_y;
+    matrice *y = vecteurNul(n);
+    matrice *res = vecteurNul(n);
+    if (y != nullptr && res != nullptr) {
+        k::descente(n, L->values, b->values[0], y->values[0]);
+        remontee(n, U->values, y->values[0], res->values[0]);
+    } else {
+        freeMatrice(res);
+        res = nullptr;
+    }
+    freeMatrice(y);
+    return res;
+}
 
 // Cholesky through the checked one-based accessors, for the inputs with more
 // columns than rows: every access to a missing row writes its message, so
@@ -139,33 +172,23 @@ matrice *solsup(const matrice *L, const matrice *b) noexcept {
 matrice *Cholesky(const matrice *B) noexcept {
     matrice *A = copy(B);
     if (A == nullptr) return nullptr;
-    if (A->size_y < A->size_x)
+    if (A->size_y < A->size_x) {
         choleskyParAccesseurs(A);
-    else
-        k::factoriserCholesky(A->size_x, A->values);
+    } else if (!k::factoriserCholesky(A->size_x, A->values)) {
+        freeMatrice(A);
+        return sansMemoire(B->size_x, B->size_y);
+    }
     return A;
 }
 
 matrice *ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
     matrice *B = Cholesky(A);
     if (B == nullptr) return nullptr;
+    // B.y = b, then Bt.res = y; the factor of a non-square A is refused by
+    // the triangle test as solinf refuses it.
     matrice *res = nullptr;
-    // B.y = b, then Bt.res = y: the factor of a square A is exactly lower
-    // triangular and its transpose exactly upper, so the back substitution
-    // has nothing to report and reads Bt's rows as B's columns.
-    if (descentePossible(B, b)) {
-        const int n = B->size_y;
-        matrice *y = vecteurNul(n);
-        res = vecteurNul(n);
-        if (y != nullptr && res != nullptr) {
-            k::descente(n, B->values, b->values[0], y->values[0]);
-            k::remonteeTransposee(n, B->values, y->values[0], res->values[0]);
-        } else {
-            freeMatrice(res);
-            res = nullptr;
-        }
-        freeMatrice(y);
-    }
+    if (isSquare(B) ? secondMembreAccepte(B->size_y, b) : descentePossible(B, b))
+        res = deuxSubstitutions(B, B, k::remonteeTransposee, b);
     freeMatrice(B);
     return res;
 }
@@ -183,7 +206,11 @@ matricePair FactLU(const matrice *A) noexcept {
         factLUParAccesseurs(A, L, U);
     } else {
         // U serves as the workspace; the cells below its diagonal are L's.
-        k::factoriserLU(n, A->values, U->values);
+        if (!k::factoriserLU(n, A->values, U->values)) {
+            freeMatrice(L);
+            freeMatrice(U);
+            return sansMemoire(n, n);
+        }
         for (int c = 0; c < n; c++)
             for (int r = c + 1; r < n; r++) {
                 L->values[c][r] = U->values[c][r];
@@ -204,7 +231,8 @@ matrice *resolutionLU2(matricePair facto, const matrice *b) noexcept {
 matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
     matricePair facto = FactLU(A);
     if (facto == nullptr) return nullptr;
-    matrice *res = resolutionLU2(facto, b);
+    matrice *res = nullptr;
+    if (secondMembreAccepte(facto[0]->size_y, b)) res = deuxSubstitutions(facto[0], facto[1], k::remontee, b);
     libererPaire(facto);
     return res;
 }
@@ -225,7 +253,10 @@ matrice *inverse(const matrice *A) noexcept {
         bool Lfini = true;
         for (int c = 0; c < n && Lfini; c++)
             for (int r = c + 1; r < n; r++) Lfini = Lfini && std::isfinite(L->values[c][r]);
-        k::inverserLU(n, L->values, facto[1]->values, final->values, Lfini);
+        if (!k::inverserLU(n, L->values, facto[1]->values, final->values, Lfini)) {
+            freeMatrice(final);
+            final = sansMemoire(n, n);
+        }
     }
     libererPaire(facto);
     return final;
@@ -249,9 +280,11 @@ matricePair trigGauss(const matrice *A0, const matrice *b0) noexcept {
         if (b->size_x == 0) ecrire(msg::kSansColonne);
         possible = b->size_x > 0 && A->size_y >= n && b->size_y >= n;
     }
-    if (possible && k::eliminer(n, A->values, n >= 2 ? b->values[0] : nullptr, 0.001) >= 0) {
-        ecrire(msg::kPivotNul);
-        possible = false;
+    if (possible) {
+        const int nul = k::eliminer(n, A->values, n >= 2 ? b->values[0] : nullptr, 0.001);
+        if (nul == -2) sansMemoire(n, n);
+        if (nul >= 0) ecrire(msg::kPivotNul);
+        possible = nul == -1;
     }
     if (!possible) {
         freeMatrice(A);

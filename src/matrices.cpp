@@ -163,10 +163,13 @@ void multiplyAvecLignesManquantes(const matrice *A, const matrice *B, matrice *r
 matrice *multiply(const matrice *A, const matrice *B) noexcept {
     matrice *res = constructMatrice(B->size_x, A->size_y, 0.0);
     if (res == nullptr) return nullptr;
-    if (A->size_x > B->size_y)
+    if (A->size_x > B->size_y) {
         multiplyAvecLignesManquantes(A, B, res);
-    else
-        solveurs::kernels::produit(A->size_y, B->size_x, A->size_x, A->values, B->values, res->values);
+    } else if (!solveurs::kernels::produit(A->size_y, B->size_x, A->size_x, A->values, B->values, res->values)) {
+        std::fprintf(stderr, solveurs::msg::kMemoireInsuffisante, res->size_x, res->size_y);
+        freeMatrice(res);
+        return nullptr;
+    }
     return res;
 }
 

@@ -1,153 +1,280 @@
-// solveurs kernels: blocked LU, Cholesky and Gaussian elimination.
+// solveurs kernels: recursive LU, Cholesky and Gaussian elimination.
 //
-// Each is the right-looking blocked form of the straightforward loop: the
-// columns are taken NB at a time; the block's panel (and, for LU and the
-// elimination, its block row) is done cell by cell with the terms of the
-// block in ascending order, then every cell right and below receives the
-// block's terms at once through gemm. A cell thus still receives its terms
-// in ascending k, each term a rounded product then a rounded add or
-// subtract, and is finished (subtracted from A, divided by the pivot, rooted)
-// exactly when the straightforward loop finishes it.
+// Each is a recursive blocked form of the straightforward loop. The columns
+// [p, q) are split at m; the left half is done first, then every cell of the
+// right half receives the left half's terms at once (through gemm, or a
+// triangular update for the rows of the left half), then the right half is
+// done. A cell thus still receives its terms in ascending k, each a rounded
+// product then a rounded add or subtract, and is finished (subtracted from
+// A, divided by its pivot, rooted) exactly when the straightforward loop
+// finishes it. Below FEUILLE columns the loop itself runs.
 //
-//        p     q
-//     +--+-----+--------+
-//     |  |     |        |     [p, q): the block's columns and rows
-//   p +--+-----+--------+
-//     |  |diag | block  |     block row: rows [p, q), columns [q, n)
-//   q |  +-----+--------+
-//     |  |panel| trail- |     trailing: rows and columns [q, n), updated
-//     |  |     |  ing   |     by gemm with the panel and the block row
-//     +--+-----+--------+
+//          p     m     q
+//        p +-----+-----+
+//          | left| T   |    T: rows [p, m) of the right half
+//        m |     +-----+
+//          | half| G   |    G: rows [m, n) of the right half, by gemm
+//          |     |     |
+//          +-----+-----+
 
-constexpr int NB = 48;
+constexpr int FEUILLE = 8;
+
+inline int milieu(int p, int q) { return p + ((q - p + 2 * FEUILLE - 1) / (2 * FEUILLE)) * FEUILLE; }
 
 // --- LU ----------------------------------------------------------------------
 // W holds the sums S(r,c) = sum over k < min(r,c) of L(r,k) U(k,c) (from
 // +0.0) until the cell is finished: U(r,c) = A(r,c) - S for r <= c,
 // L(r,c) = (A(r,c) - S) / U(c,c) for r > c.
 
-inline void luPanneau(int n, int p, int q, double *const *A, double *const *W) {
-    for (int k = p; k < q; k++) {
-        for (int c = k; c < q; c++) W[c][k] = A[c][k] - W[c][k];
-        const double pivot = W[k][k];
-        double *lk = W[k];
-        const double *ak = A[k];
-        for (int r = k + 1; r < n; r++) lk[r] = (ak[r] - lk[r]) / pivot;
-        for (int c = k + 1; c < q; c++) {
-            const double u = W[c][k];
-            double *wc = W[c];
-            for (int r = k + 1; r < n; r++) wc[r] = wc[r] + lk[r] * u;
-        }
-    }
-}
+struct LU {
+    int n;
+    double *const *A;
+    double *const *W;
+    double *tampon;
 
-inline void luLigneBloc(int n, int p, int q, double *const *A, double *const *W) {
-    for (int c = q; c < n; c++) {
-        double *wc = W[c];
-        const double *ac = A[c];
+    // Columns [p, q), rows [p, n), every term k < p already in.
+    void panneau(int p, int q) {
+        if (q - p <= FEUILLE) {
+            feuille(p, q);
+            return;
+        }
+        const int m = milieu(p, q);
+        panneau(p, m);
+        ligneBloc(p, m, m, q);
+        gemm<false>(n - m, q - m, m - p, Vue{W, m, p, false}, Vue{W, p, m, false}, Vue{W, m, m, false}, false,
+                    tampon);
+        panneau(m, q);
+    }
+
+    // The leaf: its diagonal block cell by cell, then the rows below it four
+    // at a time, the leaf's columns held in vectors. Row r of column c takes
+    // the terms k in [p, c) in ascending order either way.
+    void feuille(int p, int q) {
         for (int k = p; k < q; k++) {
-            wc[k] = ac[k] - wc[k];
-            const double u = wc[k];
-            const double *lk = W[k];
-            for (int r = k + 1; r < q; r++) wc[r] = wc[r] + lk[r] * u;
+            for (int c = k; c < q; c++) W[c][k] = A[c][k] - W[c][k];
+            const double pivot = W[k][k];
+            for (int r = k + 1; r < q; r++) W[k][r] = (A[k][r] - W[k][r]) / pivot;
+            for (int c = k + 1; c < q; c++)
+                for (int r = k + 1; r < q; r++) W[c][r] = W[c][r] + W[k][r] * W[c][k];
+        }
+        const int w = q - p;
+        int r = q;
+        for (; r + 4 <= n; r += 4) {
+            v4 acc[FEUILLE];
+            for (int c = 0; c < w; c++) acc[c] = charger(W[p + c] + r);
+            for (int c = 0; c < w; c++) {
+                for (int k = 0; k < c; k++) acc[c] = acc[c] + acc[k] * diffuser(W[p + c][p + k]);
+                acc[c] = (charger(A[p + c] + r) - acc[c]) / diffuser(W[p + c][p + c]);
+            }
+            for (int c = 0; c < w; c++) ranger(W[p + c] + r, acc[c]);
+        }
+        for (; r < n; r++)
+            for (int c = p; c < q; c++) {
+                double s = W[c][r];
+                for (int k = p; k < c; k++) s = s + W[k][r] * W[c][k];
+                W[c][r] = (A[c][r] - s) / W[c][c];
+            }
+    }
+
+    // Rows [p, q) of columns [c0, c1), finished as U: the terms k in [p, r)
+    // of row r, the earlier ones already in.
+    void ligneBloc(int p, int q, int c0, int c1) {
+        if (q - p <= FEUILLE) {
+            ligneBlocFeuille(p, q, c0, c1);
+            return;
+        }
+        const int m = milieu(p, q);
+        ligneBloc(p, m, c0, c1);
+        gemm<false>(q - m, c1 - c0, m - p, Vue{W, m, p, false}, Vue{W, p, c0, false}, Vue{W, m, c0, false}, false,
+                    tampon);
+        ligneBloc(m, q, c0, c1);
+    }
+
+    // Four columns at a time, one vector per row of the leaf.
+    void ligneBlocFeuille(int p, int q, int c0, int c1) {
+        const int h = q - p;
+        int c = c0;
+        for (; c + 4 <= c1; c += 4) {
+            v4 w[FEUILLE];
+            for (int r = 0; r < h; r++) w[r] = v4{W[c][p + r], W[c + 1][p + r], W[c + 2][p + r], W[c + 3][p + r]};
+            for (int k = 0; k < h; k++) {
+                w[k] = v4{A[c][p + k], A[c + 1][p + k], A[c + 2][p + k], A[c + 3][p + k]} - w[k];
+                for (int r = k + 1; r < h; r++) w[r] = w[r] + diffuser(W[p + k][p + r]) * w[k];
+            }
+            for (int r = 0; r < h; r++)
+                for (int j = 0; j < 4; j++) W[c + j][p + r] = w[r][j];
+        }
+        for (; c < c1; c++) {
+            double *wc = W[c];
+            for (int k = p; k < q; k++) {
+                wc[k] = A[c][k] - wc[k];
+                for (int r = k + 1; r < q; r++) wc[r] = wc[r] + W[k][r] * wc[k];
+            }
         }
     }
-}
+};
 
-void factoriserLU(int n, double *const *A, double *const *W) {
-    double *tampon = static_cast<double *>(__builtin_malloc(sizeof(double) * tailleTampon(n, NB)));
-    for (int p = 0; p < n; p += NB) {
-        const int q = minimum(p + NB, n);
-        luPanneau(n, p, q, A, W);
-        luLigneBloc(n, p, q, A, W);
-        if (q < n)
-            gemm<false>(n - q, n - q, q - p, Vue{W, q, p, false}, Vue{W, p, q, false}, Vue{W, q, q, false}, false,
-                        tampon);
-    }
-    __builtin_free(tampon);
+bool factoriserLU(int n, double *const *A, double *const *W) {
+    LU lu{n, A, W, espace(tailleTampon(n, n))};
+    if (lu.tampon == nullptr) return false;
+    lu.panneau(0, n);
+    return true;
 }
 
 // --- Cholesky ------------------------------------------------------------------
 // In place on the leading n x n block: each cell on or below the diagonal
 // takes A(i,j) - L(j,k) L(i,k) for k ascending, written back each time;
 // then the root of the diagonal and one division of the cells below it.
-// Tiles of the trailing update that cross the diagonal also write above
-// it; those cells are set to 0.0 at the end, as the loop sets them.
+// Tiles of an update that cross the diagonal also write above it; those
+// cells are set to 0.0 at the end, as the loop sets them.
 
-inline void choleskyPanneau(int n, int p, int q, double *const *A) {
-    for (int j = p; j < q; j++) {
-        double *cj = A[j];
-        for (int k = p; k < j; k++) {
-            const double *ck = A[k];
-            const double ljk = ck[j];
-            for (int i = j; i < n; i++) cj[i] = cj[i] - ljk * ck[i];
+struct Cholesky {
+    int n;
+    double *const *A;
+    double *tampon;
+
+    void panneau(int p, int q) {
+        if (q - p <= FEUILLE) {
+            feuille(p, q);
+            return;
         }
-        cj[j] = __builtin_sqrt(cj[j]);
-        const double d = cj[j];
-        for (int i = j + 1; i < n; i++) cj[i] = cj[i] / d;
+        const int m = milieu(p, q);
+        panneau(p, m);
+        // C(i,j) -= L(i,k) * L(j,k): B is the left half read transposed.
+        gemm<true>(n - m, q - m, m - p, Vue{A, m, p, false}, Vue{A, m, p, true}, Vue{A, m, m, false}, true, tampon);
+        panneau(m, q);
     }
-}
 
-void factoriserCholesky(int n, double *const *A) {
-    double *tampon = static_cast<double *>(__builtin_malloc(sizeof(double) * tailleTampon(n, NB)));
-    for (int p = 0; p < n; p += NB) {
-        const int q = minimum(p + NB, n);
-        choleskyPanneau(n, p, q, A);
-        // C(i,j) -= L(i,k) * L(j,k): B is the panel read transposed.
-        if (q < n)
-            gemm<true>(n - q, n - q, q - p, Vue{A, q, p, false}, Vue{A, q, p, true}, Vue{A, q, q, false}, true,
-                       tampon);
+    // The leaf: its diagonal block cell by cell, then the rows below it four
+    // at a time, the leaf's columns held in vectors.
+    void feuille(int p, int q) {
+        for (int j = p; j < q; j++) {
+            double *cj = A[j];
+            for (int k = p; k < j; k++)
+                for (int i = j; i < q; i++) cj[i] = cj[i] - A[k][j] * A[k][i];
+            cj[j] = __builtin_sqrt(cj[j]);
+            for (int i = j + 1; i < q; i++) cj[i] = cj[i] / cj[j];
+        }
+        const int w = q - p;
+        int i = q;
+        for (; i + 4 <= n; i += 4) {
+            v4 acc[FEUILLE];
+            for (int j = 0; j < w; j++) acc[j] = charger(A[p + j] + i);
+            for (int j = 0; j < w; j++) {
+                for (int k = 0; k < j; k++) acc[j] = acc[j] - diffuser(A[p + k][p + j]) * acc[k];
+                acc[j] = acc[j] / diffuser(A[p + j][p + j]);
+            }
+            for (int j = 0; j < w; j++) ranger(A[p + j] + i, acc[j]);
+        }
+        for (; i < n; i++)
+            for (int j = p; j < q; j++) {
+                double s = A[j][i];
+                for (int k = p; k < j; k++) s = s - A[k][j] * A[k][i];
+                A[j][i] = s / A[j][j];
+            }
     }
-    __builtin_free(tampon);
+};
+
+bool factoriserCholesky(int n, double *const *A) {
+    Cholesky ch{n, A, espace(tailleTampon(n, n))};
+    if (ch.tampon == nullptr) return false;
+    ch.panneau(0, n);
     for (int j = 1; j < n; j++)
         for (int i = 0; i < j; i++) A[j][i] = 0.0;
+    return true;
 }
 
 // --- Gaussian elimination --------------------------------------------------------
 // Step k: c = A(i,k) / A(k,k) for each row i > k, then A(i,j) - A(k,j) c for
 // j > k. The multipliers wait in column k (below the diagonal) until the
 // end, where they become exactly 0.0; the right-hand side takes them then,
-// row by row in ascending k, as the loop gives it b(i) - b(k) c.
+// row by row in ascending k, as the loop gives it b(i) - b(k) c. The pivots
+// are tested in ascending k, each as the earlier steps left it.
 
-inline int gaussPanneau(int n, int p, int q, double *const *A, double eps) {
-    for (int k = p; k < q; k++) {
-        double *ck = A[k];
-        const double pivot = ck[k];
-        if (k + 1 < n && __builtin_fabs(pivot) < eps) return k;
-        for (int i = k + 1; i < n; i++) ck[i] = ck[i] / pivot;
-        for (int j = k + 1; j < q; j++) {
-            double *cj = A[j];
-            const double akj = cj[k];
-            for (int i = k + 1; i < n; i++) cj[i] = cj[i] - akj * ck[i];
-        }
+struct Gauss {
+    int n;
+    double *const *A;
+    double eps;
+    double *tampon;
+
+    // The first step whose pivot is null, or -1.
+    int panneau(int p, int q) {
+        if (q - p <= FEUILLE) return feuille(p, q);
+        const int m = milieu(p, q);
+        const int nul = panneau(p, m);
+        if (nul >= 0) return nul;
+        ligneBloc(p, m, m, q);
+        gemm<true>(n - m, q - m, m - p, Vue{A, m, p, false}, Vue{A, p, m, false}, Vue{A, m, m, false}, false, tampon);
+        return panneau(m, q);
     }
-    return -1;
-}
 
-inline void gaussLigneBloc(int n, int p, int q, double *const *A) {
-    for (int j = q; j < n; j++) {
-        double *cj = A[j];
+    // The leaf: its diagonal block cell by cell (with the pivot tests), then
+    // the rows below it four at a time, the leaf's columns held in vectors.
+    int feuille(int p, int q) {
         for (int k = p; k < q; k++) {
-            const double akj = cj[k];
-            const double *ck = A[k];
-            for (int i = k + 1; i < q; i++) cj[i] = cj[i] - akj * ck[i];
+            double *ck = A[k];
+            const double pivot = ck[k];
+            if (k + 1 < n && __builtin_fabs(pivot) < eps) return k;
+            for (int i = k + 1; i < q; i++) ck[i] = ck[i] / pivot;
+            for (int j = k + 1; j < q; j++)
+                for (int i = k + 1; i < q; i++) A[j][i] = A[j][i] - A[j][k] * ck[i];
+        }
+        const int w = q - p;
+        int i = q;
+        for (; i + 4 <= n; i += 4) {
+            v4 acc[FEUILLE];
+            for (int j = 0; j < w; j++) acc[j] = charger(A[p + j] + i);
+            for (int k = 0; k < w; k++) {
+                acc[k] = acc[k] / diffuser(A[p + k][p + k]);
+                for (int j = k + 1; j < w; j++) acc[j] = acc[j] - diffuser(A[p + j][p + k]) * acc[k];
+            }
+            for (int j = 0; j < w; j++) ranger(A[p + j] + i, acc[j]);
+        }
+        for (; i < n; i++)
+            for (int k = p; k < q; k++) {
+                A[k][i] = A[k][i] / A[k][k];
+                for (int j = k + 1; j < q; j++) A[j][i] = A[j][i] - A[j][k] * A[k][i];
+            }
+        return -1;
+    }
+
+    // Rows [p, q) of columns [c0, c1): the steps k in [p, r) of row r.
+    void ligneBloc(int p, int q, int c0, int c1) {
+        if (q - p <= FEUILLE) {
+            ligneBlocFeuille(p, q, c0, c1);
+            return;
+        }
+        const int m = milieu(p, q);
+        ligneBloc(p, m, c0, c1);
+        gemm<true>(q - m, c1 - c0, m - p, Vue{A, m, p, false}, Vue{A, p, c0, false}, Vue{A, m, c0, false}, false,
+                   tampon);
+        ligneBloc(m, q, c0, c1);
+    }
+
+    // Four columns at a time, one vector per row of the leaf.
+    void ligneBlocFeuille(int p, int q, int c0, int c1) {
+        const int h = q - p;
+        int j = c0;
+        for (; j + 4 <= c1; j += 4) {
+            v4 w[FEUILLE];
+            for (int r = 0; r < h; r++) w[r] = v4{A[j][p + r], A[j + 1][p + r], A[j + 2][p + r], A[j + 3][p + r]};
+            for (int k = 0; k < h; k++)
+                for (int r = k + 1; r < h; r++) w[r] = w[r] - w[k] * diffuser(A[p + k][p + r]);
+            for (int r = 0; r < h; r++)
+                for (int jj = 0; jj < 4; jj++) A[j + jj][p + r] = w[r][jj];
+        }
+        for (; j < c1; j++) {
+            double *cj = A[j];
+            for (int k = p; k < q; k++)
+                for (int i = k + 1; i < q; i++) cj[i] = cj[i] - cj[k] * A[k][i];
         }
     }
-}
+};
 
 int eliminer(int n, double *const *A, double *b, double eps) {
-    double *tampon = static_cast<double *>(__builtin_malloc(sizeof(double) * tailleTampon(n, NB)));
-    int nul = -1;
-    for (int p = 0; p < n && nul < 0; p += NB) {
-        const int q = minimum(p + NB, n);
-        nul = gaussPanneau(n, p, q, A, eps);
-        if (nul >= 0) break;
-        gaussLigneBloc(n, p, q, A);
-        if (q < n)
-            gemm<true>(n - q, n - q, q - p, Vue{A, q, p, false}, Vue{A, p, q, false}, Vue{A, q, q, false}, false,
-                       tampon);
-    }
-    __builtin_free(tampon);
+    Gauss g{n, A, eps, espace(tailleTampon(n, n))};
+    if (g.tampon == nullptr) return -2;
+    const int nul = g.panneau(0, n);
     if (nul >= 0) return nul;
     for (int k = 0; k + 1 < n; k++) {
         const double *ck = A[k];

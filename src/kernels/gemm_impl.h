@@ -11,7 +11,7 @@
 // of NR columns (k-major), so the 8x4 register tile streams both.
 
 constexpr int MR = 8;   // rows of a register tile: two 4-double vectors
-constexpr int NR = 4;   // columns of a register tile
+constexpr int NR = 6;   // columns of a register tile
 constexpr int KC = 256; // terms per chunk: a B sliver stays in L1
 constexpr int MC = 128; // rows of A packed at once: stays in L2
 
@@ -25,40 +25,35 @@ struct Vue {
     double *colonne(int c) const { return cols[c0 + c] + r0; }
 };
 
-// The 8x4 register tile: c[j] points at rows 0..7 of column j of C.
+// The 8x6 register tile: c[j] points at rows 0..7 of column j of C. Twelve
+// accumulators, two vectors of A and one broadcast of B: the multiplies and
+// adds fill their pipes without running out of registers.
 template <bool Soustraire>
 __attribute__((always_inline)) inline void tuile(int kc, const double *Ap, const double *Bp, double *const c[NR]) {
-    v4 c00 = charger(c[0]), c01 = charger(c[0] + 4);
-    v4 c10 = charger(c[1]), c11 = charger(c[1] + 4);
-    v4 c20 = charger(c[2]), c21 = charger(c[2] + 4);
-    v4 c30 = charger(c[3]), c31 = charger(c[3] + 4);
+    v4 acc[NR][2];
+    for (int j = 0; j < NR; j++) {
+        acc[j][0] = charger(c[j]);
+        acc[j][1] = charger(c[j] + 4);
+    }
     for (int k = 0; k < kc; k++) {
         const v4 a0 = charger(Ap), a1 = charger(Ap + 4);
-        v4 b = diffuser(Bp[0]);
-        if (Soustraire) {
-            c00 = c00 - a0 * b, c01 = c01 - a1 * b;
-            b = diffuser(Bp[1]);
-            c10 = c10 - a0 * b, c11 = c11 - a1 * b;
-            b = diffuser(Bp[2]);
-            c20 = c20 - a0 * b, c21 = c21 - a1 * b;
-            b = diffuser(Bp[3]);
-            c30 = c30 - a0 * b, c31 = c31 - a1 * b;
-        } else {
-            c00 = c00 + a0 * b, c01 = c01 + a1 * b;
-            b = diffuser(Bp[1]);
-            c10 = c10 + a0 * b, c11 = c11 + a1 * b;
-            b = diffuser(Bp[2]);
-            c20 = c20 + a0 * b, c21 = c21 + a1 * b;
-            b = diffuser(Bp[3]);
-            c30 = c30 + a0 * b, c31 = c31 + a1 * b;
+        for (int j = 0; j < NR; j++) {
+            const v4 b = diffuser(Bp[j]);
+            if (Soustraire) {
+                acc[j][0] = acc[j][0] - a0 * b;
+                acc[j][1] = acc[j][1] - a1 * b;
+            } else {
+                acc[j][0] = acc[j][0] + a0 * b;
+                acc[j][1] = acc[j][1] + a1 * b;
+            }
         }
         Ap += MR;
         Bp += NR;
     }
-    ranger(c[0], c00), ranger(c[0] + 4, c01);
-    ranger(c[1], c10), ranger(c[1] + 4, c11);
-    ranger(c[2], c20), ranger(c[2] + 4, c21);
-    ranger(c[3], c30), ranger(c[3] + 4, c31);
+    for (int j = 0; j < NR; j++) {
+        ranger(c[j], acc[j][0]);
+        ranger(c[j] + 4, acc[j][1]);
+    }
 }
 
 // Packs rows [i0, i0+m) and terms [k0, k0+kc) of A; short slivers are
@@ -91,14 +86,16 @@ inline void emballerB(const Vue &B, int k0, int kc, int j0, int n, double *Bp) {
 template <bool Soustraire>
 inline void tuileC(const Vue &C, int i, int j, int h, int w, int kc, const double *Ap, const double *Bp) {
     if (h == MR && w == NR) {
-        double *const c[NR] = {C.colonne(j) + i, C.colonne(j + 1) + i, C.colonne(j + 2) + i, C.colonne(j + 3) + i};
+        double *c[NR];
+        for (int jj = 0; jj < NR; jj++) c[jj] = C.colonne(j + jj) + i;
         tuile<Soustraire>(kc, Ap, Bp, c);
         return;
     }
     double local[NR][MR] = {};
     for (int jj = 0; jj < w; jj++)
         for (int ii = 0; ii < h; ii++) local[jj][ii] = C.colonne(j + jj)[i + ii];
-    double *const c[NR] = {local[0], local[1], local[2], local[3]};
+    double *c[NR];
+    for (int jj = 0; jj < NR; jj++) c[jj] = local[jj];
     tuile<Soustraire>(kc, Ap, Bp, c);
     for (int jj = 0; jj < w; jj++)
         for (int ii = 0; ii < h; ii++) C.colonne(j + jj)[i + ii] = local[jj][ii];

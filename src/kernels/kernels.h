@@ -15,8 +15,10 @@ namespace solveurs::kernels {
 
 // C(y,x) += A(y,k)*B(k,x) for k = 0..p-1 ascending, for the m rows and n
 // columns of C. C starts at +0.0 for a product.
-inline void produit(int m, int n, int p, double *const *A, double *const *B, double *const *C) {
-    noyaux().produit(m, n, p, A, B, C);
+// The four kernels below that need a workspace return false (or -2) when it
+// cannot be allocated; nothing has been computed then.
+inline bool produit(int m, int n, int p, double *const *A, double *const *B, double *const *C) {
+    return noyaux().produit(m, n, p, A, B, C);
 }
 
 // B(x,y) = A(y,x) for A of sx columns and sy rows.
@@ -26,16 +28,17 @@ inline void transposer(int sx, int sy, double *const *A, double *const *B) { noy
 // (n x n, all +0.0 on entry): W ends with U on and above the diagonal and
 // L's cells below it. Every entry is A minus a sum started at +0.0 and
 // taken in increasing k, divided by the pivot below the diagonal.
-inline void factoriserLU(int n, double *const *A, double *const *W) { noyaux().factoriserLU(n, A, W); }
+inline bool factoriserLU(int n, double *const *A, double *const *W) { return noyaux().factoriserLU(n, A, W); }
 
 // Cholesky in place on the leading n x n block of A (at least n rows): each
 // cell takes its terms in increasing k, subtracted from the cell itself; the
 // block's upper triangle becomes 0.0.
-inline void factoriserCholesky(int n, double *const *A) { noyaux().factoriserCholesky(n, A); }
+inline bool factoriserCholesky(int n, double *const *A) { return noyaux().factoriserCholesky(n, A); }
 
 // Gaussian elimination without pivoting on the leading n columns and rows of
 // A with right-hand side b. Returns the zero-based step whose pivot is below
-// eps in magnitude (A and b then hold partial work), or -1.
+// eps in magnitude (A and b then hold partial work), -1, or -2 without
+// workspace.
 inline int eliminer(int n, double *const *A, double *b, double eps) { return noyaux().eliminer(n, A, b, eps); }
 
 // Forward substitution with the n x n lower triangle of L; res holds +0.0
@@ -54,8 +57,8 @@ inline void remonteeTransposee(int n, double *const *B, const double *b, double 
 // The inverse from LU factors, column i being the solution for the i-th
 // unit vector, as n forward and back substitutions give it. `Lfini` says
 // that every cell of L is finite.
-inline void inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini) {
-    noyaux().inverserLU(n, L, U, final, Lfini);
+inline bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini) {
+    return noyaux().inverserLU(n, L, U, final, Lfini);
 }
 
 }  // namespace solveurs::kernels

@@ -14,15 +14,15 @@ namespace solveurs::kernels {
 
 struct Noyaux {
     const char *nom;
-    void (*produit)(int m, int n, int p, double *const *A, double *const *B, double *const *C);
+    bool (*produit)(int m, int n, int p, double *const *A, double *const *B, double *const *C);
     void (*transposer)(int sx, int sy, double *const *A, double *const *B);
-    void (*factoriserLU)(int n, double *const *A, double *const *W);
-    void (*factoriserCholesky)(int n, double *const *A);
+    bool (*factoriserLU)(int n, double *const *A, double *const *W);
+    bool (*factoriserCholesky)(int n, double *const *A);
     int (*eliminer)(int n, double *const *A, double *b, double eps);
     void (*descente)(int n, double *const *L, const double *b, double *res);
     void (*remontee)(int n, double *const *U, const double *b, double *res);
     void (*remonteeTransposee)(int n, double *const *B, const double *b, double *res);
-    void (*inverserLU)(int n, double *const *L, double *const *U, double *const *final, bool Lfini);
+    bool (*inverserLU)(int n, double *const *L, double *const *U, double *const *final, bool Lfini);
 };
 
 namespace portable {
@@ -31,6 +31,12 @@ extern const Noyaux table;
 namespace avx2 {
 extern const Noyaux table;
 }
+
+// The calling thread's workspace, of at least n doubles: kept from call to
+// call (so that large kernels do not map fresh pages every time) and
+// released when the thread ends. Null when it cannot be allocated. One
+// kernel uses it at a time.
+double *espace(long n) noexcept;
 
 // The table for this processor (AVX2 where it has it), unless the
 // environment asks for the portable one.

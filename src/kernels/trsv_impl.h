@@ -35,53 +35,63 @@ void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
     }
 }
 
-// Right-hand sides side by side: R[x * ld + i] is entry x of right-hand side
-// i, for LARG of them from i0. Row y is solved from the terms k in
-// [debut, fin) ascending (the caller drops only terms that are exact
-// zeros added to a +0.0 sum), then divided by the diagonal T(y,y).
+// Right-hand sides side by side: R[x * LARG + v] is entry x of right-hand
+// side i0 + v, for a block of LARG of them. Row y is solved from the terms k
+// in [debut, fin) ascending (the caller leaves out only terms that are exact
+// zeros added to a +0.0 sum), then divided by the diagonal. T is the
+// triangle row by row: T[y * n + k] is T(y,k).
 constexpr int LARG = 32;
 
-__attribute__((always_inline)) inline void ligneMulti(double *const *T, int y, int debut, int fin, const double *R,
-                                                      int ld, int i0, const double *b, double *dest) {
+__attribute__((always_inline)) inline void ligneMulti(const double *T, int n, int y, int debut, int fin,
+                                                      const double *R, const double *b, double *dest) {
     v4 s[LARG / 4];
     for (int v = 0; v < LARG / 4; v++) s[v] = diffuser(0.0);
+    const double *t = T + static_cast<long>(y) * n;
     for (int k = debut; k < fin; k++) {
-        const v4 t = diffuser(T[k][y]);
-        const double *rk = R + static_cast<long>(k) * ld + i0;
-        for (int v = 0; v < LARG / 4; v++) s[v] = s[v] + t * charger(rk + 4 * v);
+        const v4 tk = diffuser(t[k]);
+        const double *rk = R + static_cast<long>(k) * LARG;
+        for (int v = 0; v < LARG / 4; v++) s[v] = s[v] + tk * charger(rk + 4 * v);
     }
-    const v4 d = diffuser(T[y][y]);
+    const v4 d = diffuser(t[y]);
     for (int v = 0; v < LARG / 4; v++) ranger(dest + 4 * v, (charger(b + 4 * v) - s[v]) / d);
 }
 
+// The triangle row by row, so that a row's terms are read in sequence.
+void parLignes(int n, double *const *T, double *R) {
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y < n; y++) R[static_cast<long>(y) * n + x] = T[x][y];
+}
+
 // The inverse from the LU factors: column i is the solution for the i-th
-// unit vector. With a finite L, the forward solve of unit vector i gives
-// +0.0 above row i and its sums take only zero products before the term
-// k = i, so those terms are left out; they change no bit.
-void inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini) {
-    const int ld = ((n + LARG - 1) / LARG) * LARG;
-    const long taille = static_cast<long>(n) * ld;
-    double *E = static_cast<double *>(__builtin_malloc(sizeof(double) * (taille > 0 ? taille : 1)));
-    double *Y = static_cast<double *>(__builtin_malloc(sizeof(double) * (taille > 0 ? taille : 1)));
-    double *X = static_cast<double *>(__builtin_malloc(sizeof(double) * (taille > 0 ? taille : 1)));
-    for (long e = 0; e < taille; e++) E[e] = 0.0;
-    for (int i = 0; i < n; i++) E[static_cast<long>(i) * ld + i] = 1.0;
-    for (int i0 = 0; i0 < ld; i0 += LARG) {
-        const int saut = Lfini ? minimum(i0, n) : 0;
+// unit vector, LARG columns at a time. With a finite L, the forward solve
+// of unit vector i gives +0.0 above row i and its sums take only zero
+// products before the term k = i; those terms are left out, which changes
+// no bit.
+bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini) {
+    const long carre = static_cast<long>(n) * n, taille = static_cast<long>(n) * LARG;
+    double *Lr = espace(2 * carre + 3 * taille);
+    if (Lr == nullptr) return false;
+    double *Ur = Lr + carre, *E = Ur + carre, *Y = E + taille, *X = Y + taille;
+    parLignes(n, L, Lr);
+    parLignes(n, U, Ur);
+    for (int i0 = 0; i0 < n; i0 += LARG) {
+        for (long e = 0; e < taille; e++) E[e] = 0.0;
+        for (int v = 0; v < LARG && i0 + v < n; v++) E[static_cast<long>(i0 + v) * LARG + v] = 1.0;
+        const int saut = Lfini ? i0 : 0;
         for (int y = 0; y < n; y++) {
-            const int debut = minimum(saut, y);
-            if (Lfini && y < i0) {
-                for (int v = 0; v < LARG; v++) Y[static_cast<long>(y) * ld + i0 + v] = 0.0;
+            double *dest = Y + static_cast<long>(y) * LARG;
+            if (y < saut) {
+                for (int v = 0; v < LARG; v++) dest[v] = 0.0;
                 continue;
             }
-            ligneMulti(L, y, debut, y, Y, ld, i0, E + static_cast<long>(y) * ld + i0, Y + static_cast<long>(y) * ld + i0);
+            ligneMulti(Lr, n, y, saut, y, Y, E + static_cast<long>(y) * LARG, dest);
         }
         for (int y = n - 1; y >= 0; y--)
-            ligneMulti(U, y, y + 1, n, X, ld, i0, Y + static_cast<long>(y) * ld + i0, X + static_cast<long>(y) * ld + i0);
+            ligneMulti(Ur, n, y, y + 1, n, X, Y + static_cast<long>(y) * LARG, X + static_cast<long>(y) * LARG);
+        for (int v = 0; v < LARG && i0 + v < n; v++) {
+            double *col = final[i0 + v];
+            for (int y = 0; y < n; y++) col[y] = X[static_cast<long>(y) * LARG + v];
+        }
     }
-    for (int i = 0; i < n; i++)
-        for (int y = 0; y < n; y++) final[i][y] = X[static_cast<long>(y) * ld + i];
-    __builtin_free(E);
-    __builtin_free(Y);
-    __builtin_free(X);
+    return true;
 }
