@@ -11,6 +11,8 @@
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -99,6 +101,12 @@ void enregistrer(const std::string &op, int n, double flops, const std::vector<I
 }  // namespace
 
 int main(int argc, char **argv) {
+    // OpenBLAS starts its threads when it is loaded: one core means no
+    // thread at all, so the setting must be in the environment first.
+    if (pairs::openblas() && std::getenv("OPENBLAS_NUM_THREADS") == nullptr) {
+        setenv("OPENBLAS_NUM_THREADS", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
     pairs::openblasUnCoeur();
     std::vector<int> ordres;
     for (int n = 150; n <= 250; n += 10) ordres.push_back(n);
