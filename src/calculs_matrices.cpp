@@ -229,11 +229,37 @@ matrice *resolutionLU2(matricePair facto, const matrice *b) noexcept {
 }
 
 matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
-    matricePair facto = FactLU(A);
-    if (facto == nullptr) return nullptr;
+    const int n = A->size_x;
+    if (n == 0 || A->size_y < n) {
+        // The shapes whose factorisation reports cells: FactLU as it is.
+        matricePair facto = FactLU(A);
+        if (facto == nullptr) return nullptr;
+        matrice *res = nullptr;
+        if (secondMembreAccepte(n, b)) res = deuxSubstitutions(facto[0], facto[1], k::remontee, b);
+        libererPaire(facto);
+        return res;
+    }
+    // The factors in one matrix W, L below the diagonal (its unit diagonal
+    // implied) and U on and above it, solved from there: the arithmetic of
+    // FactLU, solinf and solsup, without building L and U apart.
+    matrice *W = constructMatrice(n, n, 0.0);
+    if (W == nullptr) return nullptr;
     matrice *res = nullptr;
-    if (secondMembreAccepte(facto[0]->size_y, b)) res = deuxSubstitutions(facto[0], facto[1], k::remontee, b);
-    libererPaire(facto);
+    if (!k::factoriserLU(n, A->values, W->values)) {
+        sansMemoire(n, n);
+    } else if (secondMembreAccepte(n, b)) {
+        matrice *y = vecteurNul(n);
+        res = vecteurNul(n);
+        if (y != nullptr && res != nullptr) {
+            k::descenteUnite(n, W->values, b->values[0], y->values[0]);
+            k::remontee(n, W->values, y->values[0], res->values[0]);
+        } else {
+            freeMatrice(res);
+            res = nullptr;
+        }
+        freeMatrice(y);
+    }
+    freeMatrice(W);
     return res;
 }
 

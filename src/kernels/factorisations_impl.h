@@ -46,8 +46,8 @@ struct LU {
         panneau(m, q);
     }
 
-    // The leaf: its diagonal block cell by cell, then the rows below it four
-    // at a time, the leaf's columns held in vectors. Row r of column c takes
+    // The leaf: its diagonal block cell by cell, then the rows below it
+    // column by column, sixteen rows at a time. Row r of column c takes
     // the terms k in [p, c) in ascending order either way.
     void feuille(int p, int q) {
         for (int k = p; k < q; k++) {
@@ -57,23 +57,26 @@ struct LU {
             for (int c = k + 1; c < q; c++)
                 for (int r = k + 1; r < q; r++) W[c][r] = W[c][r] + W[k][r] * W[c][k];
         }
-        const int w = q - p;
-        int r = q;
-        for (; r + 4 <= n; r += 4) {
-            v4 acc[FEUILLE];
-            for (int c = 0; c < w; c++) acc[c] = charger(W[p + c] + r);
-            for (int c = 0; c < w; c++) {
-                for (int k = 0; k < c; k++) acc[c] = acc[c] + acc[k] * diffuser(W[p + c][p + k]);
-                acc[c] = (charger(A[p + c] + r) - acc[c]) / diffuser(W[p + c][p + c]);
+        for (int c = p; c < q; c++) {
+            const double pivot = W[c][c];
+            double *wc = W[c];
+            const double *ac = A[c];
+            int r = q;
+            for (; r + 16 <= n; r += 16) {
+                v4 s[4];
+                for (int v = 0; v < 4; v++) s[v] = charger(wc + r + 4 * v);
+                for (int k = p; k < c; k++) {
+                    const v4 u = diffuser(wc[k]);
+                    for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
+                }
+                for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, (charger(ac + r + 4 * v) - s[v]) / diffuser(pivot));
             }
-            for (int c = 0; c < w; c++) ranger(W[p + c] + r, acc[c]);
+            for (; r < n; r++) {
+                double sum = wc[r];
+                for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
+                wc[r] = (ac[r] - sum) / pivot;
+            }
         }
-        for (; r < n; r++)
-            for (int c = p; c < q; c++) {
-                double s = W[c][r];
-                for (int k = p; k < c; k++) s = s + W[k][r] * W[c][k];
-                W[c][r] = (A[c][r] - s) / W[c][c];
-            }
     }
 
     // Rows [p, q) of columns [c0, c1), finished as U: the terms k in [p, r)
@@ -145,8 +148,8 @@ struct Cholesky {
         panneau(m, q);
     }
 
-    // The leaf: its diagonal block cell by cell, then the rows below it four
-    // at a time, the leaf's columns held in vectors.
+    // The leaf: its diagonal block cell by cell, then the rows below it
+    // column by column, sixteen rows at a time.
     void feuille(int p, int q) {
         for (int j = p; j < q; j++) {
             double *cj = A[j];
@@ -155,23 +158,25 @@ struct Cholesky {
             cj[j] = __builtin_sqrt(cj[j]);
             for (int i = j + 1; i < q; i++) cj[i] = cj[i] / cj[j];
         }
-        const int w = q - p;
-        int i = q;
-        for (; i + 4 <= n; i += 4) {
-            v4 acc[FEUILLE];
-            for (int j = 0; j < w; j++) acc[j] = charger(A[p + j] + i);
-            for (int j = 0; j < w; j++) {
-                for (int k = 0; k < j; k++) acc[j] = acc[j] - diffuser(A[p + k][p + j]) * acc[k];
-                acc[j] = acc[j] / diffuser(A[p + j][p + j]);
+        for (int j = p; j < q; j++) {
+            double *cj = A[j];
+            const v4 d = diffuser(cj[j]);
+            int i = q;
+            for (; i + 16 <= n; i += 16) {
+                v4 a[4];
+                for (int v = 0; v < 4; v++) a[v] = charger(cj + i + 4 * v);
+                for (int k = p; k < j; k++) {
+                    const v4 l = diffuser(A[k][j]);
+                    for (int v = 0; v < 4; v++) a[v] = a[v] - l * charger(A[k] + i + 4 * v);
+                }
+                for (int v = 0; v < 4; v++) ranger(cj + i + 4 * v, a[v] / d);
             }
-            for (int j = 0; j < w; j++) ranger(A[p + j] + i, acc[j]);
+            for (; i < n; i++) {
+                double a = cj[i];
+                for (int k = p; k < j; k++) a = a - A[k][j] * A[k][i];
+                cj[i] = a / cj[j];
+            }
         }
-        for (; i < n; i++)
-            for (int j = p; j < q; j++) {
-                double s = A[j][i];
-                for (int k = p; k < j; k++) s = s - A[k][j] * A[k][i];
-                A[j][i] = s / A[j][j];
-            }
     }
 };
 
@@ -209,7 +214,7 @@ struct Gauss {
     }
 
     // The leaf: its diagonal block cell by cell (with the pivot tests), then
-    // the rows below it four at a time, the leaf's columns held in vectors.
+    // the rows below it column by column, sixteen rows at a time.
     int feuille(int p, int q) {
         for (int k = p; k < q; k++) {
             double *ck = A[k];
@@ -219,22 +224,27 @@ struct Gauss {
             for (int j = k + 1; j < q; j++)
                 for (int i = k + 1; i < q; i++) A[j][i] = A[j][i] - A[j][k] * ck[i];
         }
-        const int w = q - p;
-        int i = q;
-        for (; i + 4 <= n; i += 4) {
-            v4 acc[FEUILLE];
-            for (int j = 0; j < w; j++) acc[j] = charger(A[p + j] + i);
-            for (int k = 0; k < w; k++) {
-                acc[k] = acc[k] / diffuser(A[p + k][p + k]);
-                for (int j = k + 1; j < w; j++) acc[j] = acc[j] - diffuser(A[p + j][p + k]) * acc[k];
+        // Column j of a row below takes the steps k in [p, j) in ascending
+        // order, then becomes the row's multiplier of step j.
+        for (int j = p; j < q; j++) {
+            double *cj = A[j];
+            const v4 pivot = diffuser(cj[j]);
+            int i = q;
+            for (; i + 16 <= n; i += 16) {
+                v4 a[4];
+                for (int v = 0; v < 4; v++) a[v] = charger(cj + i + 4 * v);
+                for (int k = p; k < j; k++) {
+                    const v4 akj = diffuser(cj[k]);
+                    for (int v = 0; v < 4; v++) a[v] = a[v] - akj * charger(A[k] + i + 4 * v);
+                }
+                for (int v = 0; v < 4; v++) ranger(cj + i + 4 * v, a[v] / pivot);
             }
-            for (int j = 0; j < w; j++) ranger(A[p + j] + i, acc[j]);
+            for (; i < n; i++) {
+                double a = cj[i];
+                for (int k = p; k < j; k++) a = a - cj[k] * A[k][i];
+                cj[i] = a / cj[j];
+            }
         }
-        for (; i < n; i++)
-            for (int k = p; k < q; k++) {
-                A[k][i] = A[k][i] / A[k][k];
-                for (int j = k + 1; j < q; j++) A[j][i] = A[j][i] - A[j][k] * A[k][i];
-            }
         return -1;
     }
 

@@ -63,8 +63,13 @@ inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
         const int h = minimum(MR, m - s);
         for (int k = 0; k < kc; k++) {
             const double *col = A.colonne(k0 + k) + i0 + s;
-            for (int r = 0; r < h; r++) Ap[r] = col[r];
-            for (int r = h; r < MR; r++) Ap[r] = 0.0;
+            if (h == MR) {
+                ranger(Ap, charger(col));
+                ranger(Ap + 4, charger(col + 4));
+            } else {
+                for (int r = 0; r < h; r++) Ap[r] = col[r];
+                for (int r = h; r < MR; r++) Ap[r] = 0.0;
+            }
             Ap += MR;
         }
     }
@@ -73,10 +78,27 @@ inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
 inline void emballerB(const Vue &B, int k0, int kc, int j0, int n, double *Bp) {
     for (int s = 0; s < n; s += NR) {
         const int w = minimum(NR, n - s);
-        for (int k = 0; k < kc; k++) {
-            for (int j = 0; j < w; j++) Bp[j] = B.at(k0 + k, j0 + s + j);
-            for (int j = w; j < NR; j++) Bp[j] = 0.0;
-            Bp += NR;
+        if (B.transposee) {
+            // B(k, c) is cols[c0 + k][r0 + c]: a sliver's row is contiguous.
+            for (int k = 0; k < kc; k++) {
+                const double *ligne = B.cols[B.c0 + k0 + k] + B.r0 + j0 + s;
+                for (int j = 0; j < w; j++) Bp[j] = ligne[j];
+                for (int j = w; j < NR; j++) Bp[j] = 0.0;
+                Bp += NR;
+            }
+        } else {
+            const double *col[NR];
+            for (int j = 0; j < w; j++) col[j] = B.colonne(j0 + s + j) + k0;
+            if (w == NR) {
+                for (int k = 0; k < kc; k++, Bp += NR)
+                    for (int j = 0; j < NR; j++) Bp[j] = col[j][k];
+                continue;
+            }
+            for (int k = 0; k < kc; k++) {
+                for (int j = 0; j < w; j++) Bp[j] = col[j][k];
+                for (int j = w; j < NR; j++) Bp[j] = 0.0;
+                Bp += NR;
+            }
         }
     }
 }

@@ -45,6 +45,12 @@ inline int eliminer(int n, double *const *A, double *b, double eps) { return noy
 // on entry.
 inline void descente(int n, double *const *L, const double *b, double *res) { noyaux().descente(n, L, b, res); }
 
+// The forward substitution above with a unit diagonal: only the cells below
+// L's diagonal are read, and each entry is divided by 1.0.
+inline void descenteUnite(int n, double *const *L, const double *b, double *res) {
+    noyaux().descenteUnite(n, L, b, res);
+}
+
 // Back substitution with the n x n upper triangle of U.
 inline void remontee(int n, double *const *U, const double *b, double *res) { noyaux().remontee(n, U, b, res); }
 

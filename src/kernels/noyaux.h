@@ -20,6 +20,7 @@ struct Noyaux {
     bool (*factoriserCholesky)(int n, double *const *A);
     int (*eliminer)(int n, double *const *A, double *b, double eps);
     void (*descente)(int n, double *const *L, const double *b, double *res);
+    void (*descenteUnite)(int n, double *const *L, const double *b, double *res);
     void (*remontee)(int n, double *const *U, const double *b, double *res);
     void (*remonteeTransposee)(int n, double *const *B, const double *b, double *res);
     bool (*inverserLU)(int n, double *const *L, double *const *U, double *const *final, bool Lfini);

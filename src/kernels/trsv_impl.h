@@ -18,6 +18,15 @@ void descente(int n, double *const *L, const double *b, double *res) {
     }
 }
 
+void descenteUnite(int n, double *const *L, const double *b, double *res) {
+    for (int x = 0; x < n; x++) {
+        const double *l = L[x];
+        const double r = (b[x] - res[x]) / 1.0;
+        res[x] = r;
+        for (int y = x + 1; y < n; y++) res[y] = res[y] + l[y] * r;
+    }
+}
+
 void remontee(int n, double *const *U, const double *b, double *res) {
     for (int y = n - 1; y >= 0; y--) {
         double sum = 0.0;
