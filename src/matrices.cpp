@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "kernels/kernels.h"
 #include "lecture.h"
@@ -28,9 +29,10 @@ void libererColonnes(double **values, int n) {
     std::free(values);
 }
 
-// A matrix of the given sizes (both >= 0) with every cell `def`, or null
-// when an allocation fails; everything already allocated is released then.
-matrice *nouvelleMatrice(int s_x, int s_y, double def) {
+// A matrix of the given sizes (both >= 0) whose columns are copied from
+// `source` (its sizes) or, without source, have every cell `def`; null when
+// an allocation fails, everything already allocated being released then.
+matrice *nouvelleMatrice(int s_x, int s_y, double def, const matrice *source = nullptr) {
     auto *m = static_cast<matrice *>(std::malloc(sizeof(matrice)));
     if (m == nullptr) return nullptr;
     auto **values = static_cast<double **>(allouer(static_cast<std::size_t>(s_x), sizeof(double *)));
@@ -45,7 +47,12 @@ matrice *nouvelleMatrice(int s_x, int s_y, double def) {
             std::free(m);
             return nullptr;
         }
-        for (int y = 0; y < s_y; y++) col[y] = def;
+        if (source != nullptr) {
+            // memcpy moves all 64 bits: NaN payloads and -0.0 survive.
+            std::memcpy(col, source->values[x], sizeof(double) * static_cast<std::size_t>(s_y));
+        } else {
+            for (int y = 0; y < s_y; y++) col[y] = def;
+        }
         values[x] = col;
     }
     m->values = values;
@@ -73,11 +80,8 @@ void freeMatrice(matrice *base) noexcept {
 }
 
 matrice *copy(const matrice *base) noexcept {
-    matrice *res = constructMatrice(base->size_x, base->size_y, 0.0);
-    if (res == nullptr) return nullptr;
-    // Plain double assignment copies all 64 bits: NaN payloads and -0.0 survive.
-    for (int x = 0; x < base->size_x; x++)
-        for (int y = 0; y < base->size_y; y++) res->values[x][y] = base->values[x][y];
+    matrice *res = nouvelleMatrice(base->size_x, base->size_y, 0.0, base);
+    if (res == nullptr) std::fprintf(stderr, solveurs::msg::kMemoireInsuffisante, base->size_x, base->size_y);
     return res;
 }
 
@@ -118,20 +122,30 @@ int setMath(int y, int x, double v, matrice *m) noexcept { return set(x - 1, y -
 
 int isSquare(const matrice *m) noexcept { return m->size_x == m->size_y; }
 
+namespace {
+
+// Whether a cell of column segment [debut, fin) is not exactly zero (NaN
+// included). The whole segment is read, which lets the loop run on vectors.
+bool nonNul(const double *col, int debut, int fin) {
+    bool trouve = false;
+    for (int y = debut; y < fin; y++) trouve |= !(col[y] == 0.0);
+    return trouve;
+}
+
+}  // namespace
+
 // The triangle tests read only inside the matrix, so they read directly.
 int isTriangInf(const matrice *m) noexcept {
     if (!isSquare(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
-        for (int y = 0; y < x; y++)
-            if (m->values[x][y] != 0.0) return 0;
+        if (nonNul(m->values[x], 0, x)) return 0;
     return 1;
 }
 
 int isTriangSup(const matrice *m) noexcept {
     if (!isSquare(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
-        for (int y = x + 1; y < m->size_y; y++)
-            if (m->values[x][y] != 0.0) return 0;
+        if (nonNul(m->values[x], x + 1, m->size_y)) return 0;
     return 1;
 }
 

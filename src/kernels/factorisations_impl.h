@@ -17,7 +17,7 @@
 //          |     |     |
 //          +-----+-----+
 
-constexpr int FEUILLE = 8;
+constexpr int FEUILLE = 16;
 
 inline int milieu(int p, int q) { return p + ((q - p + 2 * FEUILLE - 1) / (2 * FEUILLE)) * FEUILLE; }
 
