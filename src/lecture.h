@@ -15,6 +15,8 @@ enum class ErreurLecture {
     horsLimites,     // a header integer lies beyond the range of int
     tailleNegative,  // a header integer is negative
     memoire,         // the matrix of the header's sizes cannot be allocated
+    lecture,         // the stream reports a read error (a directory, say); errno tells
+    corpsVide,       // the matrix has cells but not one number of the body can be read
 };
 
 // Reads a matrix from `in`, which stands at the start of the text. On

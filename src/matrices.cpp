@@ -8,10 +8,12 @@
 #include <solveurs/utils.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "kernels/kernels.h"
 #include "lecture.h"
@@ -230,10 +232,11 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
     *out = nullptr;
     *s_x = 0;
     *s_y = 0;
-    Entier ex = lireEntier(in, s_x);
-    if (ex != Entier::lu) return ex == Entier::absent ? ErreurLecture::enTete : ErreurLecture::horsLimites;
-    Entier ey = lireEntier(in, s_y);
-    if (ey != Entier::lu) return ey == Entier::absent ? ErreurLecture::enTete : ErreurLecture::horsLimites;
+    for (int *taille : {s_x, s_y}) {
+        const Entier e = lireEntier(in, taille);
+        if (e == Entier::horsLimites) return ErreurLecture::horsLimites;
+        if (e == Entier::absent) return std::ferror(in) ? ErreurLecture::lecture : ErreurLecture::enTete;
+    }
     if (*s_x < 0 || *s_y < 0) return ErreurLecture::tailleNegative;
     getLine(in);
 
@@ -242,14 +245,22 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
     // One value for the whole file: a failed read leaves the last value read
     // (0.0 before the first), and the cell receives it all the same.
     double cur = 0.0;
+    long lus = 0;
     for (int y = 0; y < *s_y; y++) {
         for (int x = 0; x < *s_x; x++) {
-            if (std::fscanf(in, "%lf", &cur) != 1) {
-                // nothing: cur keeps its value
-            }
+            if (std::fscanf(in, "%lf", &cur) == 1) lus++;
             res->values[x][y] = cur;
         }
         getLine(in);
+    }
+    ErreurLecture e = ErreurLecture::aucune;
+    if (std::ferror(in))
+        e = ErreurLecture::lecture;
+    else if (lus == 0 && *s_x > 0 && *s_y > 0)
+        e = ErreurLecture::corpsVide;
+    if (e != ErreurLecture::aucune) {
+        freeMatrice(res);
+        return e;
     }
     *out = res;
     return ErreurLecture::aucune;
@@ -265,7 +276,9 @@ matrice *loadFromFile(const char *file) noexcept {
     }
     matrice *res = nullptr;
     int s_x = 0, s_y = 0;
+    errno = 0;
     solveurs::ErreurLecture e = solveurs::lireMatrice(in, &res, &s_x, &s_y);
+    const int erreur = errno;
     std::fclose(in);
     switch (e) {
         case solveurs::ErreurLecture::aucune:
@@ -281,6 +294,12 @@ matrice *loadFromFile(const char *file) noexcept {
             break;
         case solveurs::ErreurLecture::memoire:
             std::fprintf(stderr, solveurs::msg::kFichierMemoire, file, s_x, s_y);
+            break;
+        case solveurs::ErreurLecture::lecture:
+            std::fprintf(stderr, "%s: %s\n", file, std::strerror(erreur != 0 ? erreur : EIO));
+            break;
+        case solveurs::ErreurLecture::corpsVide:
+            std::fprintf(stderr, solveurs::msg::kFichierCorpsVide, file);
             break;
     }
     std::exit(1);

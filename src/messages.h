@@ -19,6 +19,8 @@ inline constexpr char kFichierHorsLimites[] =
     "%s: taille hors limites dans l'en-tête\n";
 inline constexpr char kFichierTailleNegative[] =
     "%s: taille de matrice négative (%d colonnes, %d lignes)\n";
+inline constexpr char kFichierCorpsVide[] =
+    "%s: aucun nombre lisible dans le corps de la matrice\n";
 inline constexpr char kFichierMemoire[] =
     "%s: mémoire insuffisante pour une matrice de %d colonnes et %d lignes\n";
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -394,12 +395,22 @@ TEST_F(ReaderDeathTest, UnusableHeaderEndsWithAMessageNamingThePath) {
         {"negative", "-2 3\n", ": taille de matrice négative (-2 colonnes, 3 lignes)\n"},
         {"beyond_int", "2147483648 1\n", ": taille hors limites dans l'en-tête\n"},
         {"far_beyond_int", "1 -99999999999999999999\n", ": taille hors limites dans l'en-tête\n"},
+        {"nul_bytes", std::string("\0\0\0\0", 4), ": en-tête invalide (deux entiers attendus)\n"},
+        {"header_only", "2 2\n", ": aucun nombre lisible dans le corps de la matrice\n"},
+        {"body_of_nul_bytes", std::string("1 2\n\0\0\n\0\n", 9), ": aucun nombre lisible dans le corps de la matrice\n"},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         ecrire(c.texte);
         EXPECT_EXIT(loadFromFile(chemin_.c_str()), ::testing::ExitedWithCode(1), ::testing::Eq(chemin_ + c.message));
     }
+}
+
+TEST_F(ReaderDeathTest, DirectoryGivesTheSystemText) {
+    const std::string dossier = ::testing::TempDir() + "solveurs_dossier_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dossier.c_str(), 0700), 0);
+    EXPECT_EXIT(loadFromFile(dossier.c_str()), ::testing::ExitedWithCode(1), ::testing::Eq(dossier + ": Is a directory\n"));
+    rmdir(dossier.c_str());
 }
 
 TEST_F(ReaderTest, LimitsOfIntAreAccepted) {

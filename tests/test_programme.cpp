@@ -147,6 +147,59 @@ TEST_F(ProgramTest, MissingDataEndsTheRunWhereItIsRead) {
     }
 }
 
+TEST_F(ProgramTest, HostileMatrixFilesEndWithAMessageNamingThePath) {
+    struct Cas { const char *nom; std::string contenu; std::string erreurs; };
+    const std::vector<Cas> cas = {
+        {"empty", "", "Matrices/32.mat: en-tête invalide (deux entiers attendus)\n"},
+        {"header_only", "3 3 rien d'autre\n", "Matrices/32.mat: aucun nombre lisible dans le corps de la matrice\n"},
+        {"nul_bytes", std::string("\0\0\0\n\0", 5), "Matrices/32.mat: en-tête invalide (deux entiers attendus)\n"},
+        {"beyond_int", "99999999999 2\n1 2\n", "Matrices/32.mat: taille hors limites dans l'en-tête\n"},
+        {"negative", "2 -2\n", "Matrices/32.mat: taille de matrice négative (2 colonnes, -2 lignes)\n"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::system(("rm -rf '" + dossier_ + "/Matrices'").c_str());
+        donnees("x", "1 1\n2\n");
+        std::ofstream(dossier_ + "/Matrices/32.mat", std::ios::binary | std::ios::trunc) << c.contenu;
+        Execution e = lancer();
+        EXPECT_EQ(e.statut, 1);
+        EXPECT_EQ(e.sortie, kBanniere32);
+        EXPECT_EQ(e.erreurs, c.erreurs);
+    }
+}
+
+TEST_F(ProgramTest, MatrixFileThatIsADirectory) {
+    donnees("", "1 1\n2\n");
+    std::system(("mkdir '" + dossier_ + "/Matrices/32.mat'").c_str());
+    Execution e = lancer();
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.erreurs, "Matrices/32.mat: Is a directory\n");
+}
+
+TEST_F(ProgramTest, UnreadableMatrixFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    donnees("1 1\n4\n", "1 1\n2\n");
+    std::system(("chmod 000 '" + dossier_ + "/Matrices/32.mat'").c_str());
+    Execution e = lancer();
+    EXPECT_EQ(e.statut, 1);
+    EXPECT_EQ(e.erreurs, "Matrices/32.mat: Permission denied\n");
+}
+
+TEST_F(ProgramTest, MatrixTooLargeForTheMemoryLimit) {
+#ifdef SOLVEURS_SOUS_SANITISEURS
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+    // 100000 x 100000 doubles need 80 GB; the address space is limited to 1 GB.
+    donnees("100000 100000\n1\n", "1 1\n2\n");
+    const std::string cmd = "cd '" + dossier_ + "' && ulimit -v 1000000 && '" SOLVEURS_PROGRAMME "' > out 2> err";
+    int s = std::system(("bash -c \"" + cmd + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(s));
+    EXPECT_EQ(WEXITSTATUS(s), 1);
+    EXPECT_EQ(lire(dossier_ + "/err"),
+              "Matrices/32.mat: mémoire insuffisante pour une matrice de 100000 colonnes et 100000 lignes\n");
+    EXPECT_EQ(lire(dossier_ + "/out"), kBanniere32);
+}
+
 TEST_F(ProgramTest, UnsolvableDataNeverReachesThePrinter) {
     const std::string systeme =
         "[ERREUR] RESOLUTION IMPOSSIBLE : Matrices/32.mat doit être carrée et Matrices/33.vect avoir une colonne "
