@@ -7,6 +7,11 @@
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
 
 option(SOLVEURS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(SOLVEURS_FUZZ "Build the libFuzzer targets (clang), with the sanitizers" OFF)
+if(SOLVEURS_FUZZ)
+  set(SOLVEURS_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(SOLVEURS_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_san})

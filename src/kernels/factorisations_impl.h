@@ -101,6 +101,7 @@ struct LU {
             v4 w[FEUILLE];
             for (int r = 0; r < h; r++) w[r] = v4{W[c][p + r], W[c + 1][p + r], W[c + 2][p + r], W[c + 3][p + r]};
             for (int k = 0; k < h; k++) {
+                // cppcheck-suppress constStatement ; a vector expression, not an unused access
                 w[k] = v4{A[c][p + k], A[c + 1][p + k], A[c + 2][p + k], A[c + 3][p + k]} - w[k];
                 for (int r = k + 1; r < h; r++) w[r] = w[r] + diffuser(W[p + k][p + r]) * w[k];
             }
