@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,11 +128,16 @@ int isSquare(const matrice *m) noexcept { return m->size_x == m->size_y; }
 namespace {
 
 // Whether a cell of column segment [debut, fin) is not exactly zero (NaN
-// included). The whole segment is read, which lets the loop run on vectors.
+// included): a double equals 0.0 exactly when its bits but the sign are all
+// zero. The whole segment is read, which lets the loop run on vectors.
 bool nonNul(const double *col, int debut, int fin) {
-    bool trouve = false;
-    for (int y = debut; y < fin; y++) trouve |= !(col[y] == 0.0);
-    return trouve;
+    std::uint64_t bits = 0;
+    for (int y = debut; y < fin; y++) {
+        std::uint64_t u;
+        std::memcpy(&u, &col[y], sizeof u);
+        bits |= u << 1;
+    }
+    return bits != 0;
 }
 
 }  // namespace
