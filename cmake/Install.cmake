@@ -1,0 +1,35 @@
+# Installation: the program, the headers, the library, a CMake package
+# (find_package(solveurs 1.0 CONFIG) then solveurs::solveurs), a pkg-config
+# file and the man page.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS solveurs_programme RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS solveurs EXPORT solveursTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY include/solveurs DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES docs/solveurs.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(DIRECTORY Matrices DESTINATION ${CMAKE_INSTALL_DATADIR}/solveurs)
+
+set(SOLVEURS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/solveurs)
+install(EXPORT solveursTargets NAMESPACE solveurs:: DESTINATION ${SOLVEURS_CMAKE_DIR})
+configure_package_config_file(cmake/solveursConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/solveursConfig.cmake INSTALL_DESTINATION ${SOLVEURS_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/solveursConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/solveursConfig.cmake ${PROJECT_BINARY_DIR}/solveursConfigVersion.cmake
+  DESTINATION ${SOLVEURS_CMAKE_DIR})
+
+# The library is C++ inside: a static one brings the C++ runtime and the
+# maths library in its link flags; a shared one records them itself.
+if(BUILD_SHARED_LIBS)
+  set(SOLVEURS_PC_LIBS "")
+  set(SOLVEURS_PC_LIBS_PRIVATE "-lstdc++ -lm")
+else()
+  set(SOLVEURS_PC_LIBS "-lstdc++ -lm")
+  set(SOLVEURS_PC_LIBS_PRIVATE "")
+endif()
+configure_file(cmake/solveurs.pc.in ${PROJECT_BINARY_DIR}/solveurs.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/solveurs.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The installed package, static and shared: install into a temporary prefix,
+# then build and run the examples against it through find_package and
+# through pkg-config (plain `cc main.c $(pkg-config --cflags --libs
+# solveurs)`), and check what the shared library exports.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+racine=$(pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+interface=$(grep -ho '^SOLVEURS_API [^(]*(' include/solveurs/*.h | sed -E 's/.*[ *]([A-Za-z_][A-Za-z0-9_]*)\($/\1/' | sort -u)
+
+verifier() {  # program output, expected file
+  if ! diff -u "$2" <(cat "$1"); then echo "unexpected output of $1"; exit 1; fi
+}
+
+for genre in statique partagee; do
+  partagee=OFF; [ $genre = partagee ] && partagee=ON
+  prefixe=$tmp/prefixe-$genre
+  echo "== $genre library"
+  cmake -S . -B "$tmp/build-$genre" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=$partagee \
+    -DSOLVEURS_BUILD_TESTS=OFF -DSOLVEURS_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$tmp/build-$genre" -j "$(nproc)" >/dev/null
+  cmake --install "$tmp/build-$genre" --prefix "$prefixe" >/dev/null
+  for f in bin/solveurs include/solveurs/matrices.h include/solveurs/solveurs.hpp lib/pkgconfig/solveurs.pc \
+           lib/cmake/solveurs/solveursConfig.cmake lib/cmake/solveurs/solveursConfigVersion.cmake \
+           share/man/man1/solveurs.1 share/solveurs/Matrices/32.mat; do
+    [ -e "$prefixe/$f" ] || { echo "missing after install: $f"; exit 1; }
+  done
+  export LD_LIBRARY_PATH=$prefixe/lib
+  if [ $genre = partagee ]; then
+    readelf -d "$prefixe/lib/libsolveurs.so" | grep -q 'SONAME.*libsolveurs.so.1' || { echo "no versioned SONAME"; exit 1; }
+    exporte=$(nm -D --defined-only "$prefixe/lib/libsolveurs.so" | awk '{print $3}' | sort -u)
+    if [ "$exporte" != "$interface" ]; then
+      echo "the shared library exports more or less than the interface:"; diff <(echo "$interface") <(echo "$exporte"); exit 1
+    fi
+    echo "exports exactly the $(echo "$interface" | wc -l) functions of the interface"
+  else
+    [ -f "$prefixe/lib/libsolveurs.a" ] || { echo "no libsolveurs.a"; exit 1; }
+  fi
+
+  # find_package
+  cmake -S examples -B "$tmp/ex-$genre" -DCMAKE_PREFIX_PATH="$prefixe" >/dev/null
+  cmake --build "$tmp/ex-$genre" >/dev/null
+  (cd examples && "$tmp/ex-$genre/resoudre" donnees/A.mat donnees/b1.vect donnees/b2.vect) > "$tmp/c.txt"
+  (cd examples && "$tmp/ex-$genre/resoudre_cpp" donnees/A.mat donnees/b1.vect donnees/b2.vect) > "$tmp/cpp.txt"
+  verifier "$tmp/c.txt" examples/attendu.txt
+  verifier "$tmp/cpp.txt" examples/attendu.txt
+  echo "find_package: both examples give the expected solutions"
+
+  # pkg-config, and nothing more
+  export PKG_CONFIG_PATH=$prefixe/lib/pkgconfig
+  cc -std=c11 -Wall -Werror examples/resoudre.c $(pkg-config --cflags --libs solveurs) -o "$tmp/c-pc"
+  c++ -std=c++17 -Wall -Werror examples/resoudre.cpp $(pkg-config --cflags --libs solveurs) -o "$tmp/cpp-pc"
+  (cd examples && "$tmp/c-pc" donnees/A.mat donnees/b1.vect donnees/b2.vect) > "$tmp/c.txt"
+  (cd examples && "$tmp/cpp-pc" donnees/A.mat donnees/b1.vect donnees/b2.vect) > "$tmp/cpp.txt"
+  verifier "$tmp/c.txt" examples/attendu.txt
+  verifier "$tmp/cpp.txt" examples/attendu.txt
+  echo "pkg-config: both examples give the expected solutions"
+  unset LD_LIBRARY_PATH PKG_CONFIG_PATH
+done
+echo "== package checks passed"
