@@ -21,6 +21,38 @@ constexpr int FEUILLE = 16;
 
 inline int milieu(int p, int q) { return p + ((q - p + 2 * FEUILLE - 1) / (2 * FEUILLE)) * FEUILLE; }
 
+// The recursion shared by LU and the elimination, both of which finish a
+// block row before the rows below it take the left half's terms. `a`
+// gives the leaves (feuille: the columns [p, q) of a narrow panel, with -1
+// or the first null pivot; ligneBlocFeuille: the rows [p, q) of columns
+// [c0, c1)); Soustraire says whether a term is added to a separate sum (LU)
+// or subtracted from the cell (elimination).
+template <bool Soustraire, typename Algo>
+void ligneBlocRecursif(Algo &a, double *const *W, int p, int q, int c0, int c1) {
+    if (q - p <= FEUILLE) {
+        a.ligneBlocFeuille(p, q, c0, c1);
+        return;
+    }
+    const int m = milieu(p, q);
+    ligneBlocRecursif<Soustraire>(a, W, p, m, c0, c1);
+    gemm<Soustraire>(q - m, c1 - c0, m - p, Vue{W, m, p, false}, Vue{W, p, c0, false}, Vue{W, m, c0, false}, false,
+                     a.tampon);
+    ligneBlocRecursif<Soustraire>(a, W, m, q, c0, c1);
+}
+
+// Columns [p, q), rows [p, n), every term k < p already in.
+template <bool Soustraire, typename Algo>
+int panneauRecursif(Algo &a, double *const *W, int p, int q) {
+    if (q - p <= FEUILLE) return a.feuille(p, q);
+    const int m = milieu(p, q);
+    const int nul = panneauRecursif<Soustraire>(a, W, p, m);
+    if (nul >= 0) return nul;
+    ligneBlocRecursif<Soustraire>(a, W, p, m, m, q);
+    gemm<Soustraire>(a.n - m, q - m, m - p, Vue{W, m, p, false}, Vue{W, p, m, false}, Vue{W, m, m, false}, false,
+                     a.tampon);
+    return panneauRecursif<Soustraire>(a, W, m, q);
+}
+
 // --- LU ----------------------------------------------------------------------
 // W holds the sums S(r,c) = sum over k < min(r,c) of L(r,k) U(k,c) (from
 // +0.0) until the cell is finished: U(r,c) = A(r,c) - S for r <= c,
@@ -32,24 +64,10 @@ struct LU {
     double *const *W;
     double *tampon;
 
-    // Columns [p, q), rows [p, n), every term k < p already in.
-    void panneau(int p, int q) {
-        if (q - p <= FEUILLE) {
-            feuille(p, q);
-            return;
-        }
-        const int m = milieu(p, q);
-        panneau(p, m);
-        ligneBloc(p, m, m, q);
-        gemm<false>(n - m, q - m, m - p, Vue{W, m, p, false}, Vue{W, p, m, false}, Vue{W, m, m, false}, false,
-                    tampon);
-        panneau(m, q);
-    }
-
     // The leaf: its diagonal block cell by cell, then the rows below it
     // column by column, sixteen rows at a time. Row r of column c takes
     // the terms k in [p, c) in ascending order either way.
-    void feuille(int p, int q) {
+    int feuille(int p, int q) {
         for (int k = p; k < q; k++) {
             for (int c = k; c < q; c++) W[c][k] = A[c][k] - W[c][k];
             const double pivot = W[k][k];
@@ -77,20 +95,7 @@ struct LU {
                 wc[r] = (ac[r] - sum) / pivot;
             }
         }
-    }
-
-    // Rows [p, q) of columns [c0, c1), finished as U: the terms k in [p, r)
-    // of row r, the earlier ones already in.
-    void ligneBloc(int p, int q, int c0, int c1) {
-        if (q - p <= FEUILLE) {
-            ligneBlocFeuille(p, q, c0, c1);
-            return;
-        }
-        const int m = milieu(p, q);
-        ligneBloc(p, m, c0, c1);
-        gemm<false>(q - m, c1 - c0, m - p, Vue{W, m, p, false}, Vue{W, p, c0, false}, Vue{W, m, c0, false}, false,
-                    tampon);
-        ligneBloc(m, q, c0, c1);
+        return -1;
     }
 
     // Four columns at a time, one vector per row of the leaf.
@@ -121,7 +126,7 @@ struct LU {
 bool factoriserLU(int n, double *const *A, double *const *W) {
     LU lu{n, A, W, espace(tailleTampon(n, n))};
     if (lu.tampon == nullptr) return false;
-    lu.panneau(0, n);
+    panneauRecursif<false>(lu, W, 0, n);
     return true;
 }
 
@@ -203,17 +208,6 @@ struct Gauss {
     double eps;
     double *tampon;
 
-    // The first step whose pivot is null, or -1.
-    int panneau(int p, int q) {
-        if (q - p <= FEUILLE) return feuille(p, q);
-        const int m = milieu(p, q);
-        const int nul = panneau(p, m);
-        if (nul >= 0) return nul;
-        ligneBloc(p, m, m, q);
-        gemm<true>(n - m, q - m, m - p, Vue{A, m, p, false}, Vue{A, p, m, false}, Vue{A, m, m, false}, false, tampon);
-        return panneau(m, q);
-    }
-
     // The leaf: its diagonal block cell by cell (with the pivot tests), then
     // the rows below it column by column, sixteen rows at a time.
     int feuille(int p, int q) {
@@ -249,19 +243,6 @@ struct Gauss {
         return -1;
     }
 
-    // Rows [p, q) of columns [c0, c1): the steps k in [p, r) of row r.
-    void ligneBloc(int p, int q, int c0, int c1) {
-        if (q - p <= FEUILLE) {
-            ligneBlocFeuille(p, q, c0, c1);
-            return;
-        }
-        const int m = milieu(p, q);
-        ligneBloc(p, m, c0, c1);
-        gemm<true>(q - m, c1 - c0, m - p, Vue{A, m, p, false}, Vue{A, p, c0, false}, Vue{A, m, c0, false}, false,
-                   tampon);
-        ligneBloc(m, q, c0, c1);
-    }
-
     // Four columns at a time, one vector per row of the leaf.
     void ligneBlocFeuille(int p, int q, int c0, int c1) {
         const int h = q - p;
@@ -285,7 +266,7 @@ struct Gauss {
 int eliminer(int n, double *const *A, double *b, double eps) {
     Gauss g{n, A, eps, espace(tailleTampon(n, n))};
     if (g.tampon == nullptr) return -2;
-    const int nul = g.panneau(0, n);
+    const int nul = panneauRecursif<true>(g, A, 0, n);
     if (nul >= 0) return nul;
     for (int k = 0; k + 1 < n; k++) {
         const double *ck = A[k];
