@@ -2,8 +2,8 @@
 #
 # -ffp-contract=off: a multiply followed by an add is never fused, so every
 # build and every instruction set rounds each product and each sum on its
-# own and gives the same bits. Nothing here may enable -ffast-math, -Ofast
-# or -march=native.
+# own and gives the same bits. Nothing here may relax IEEE semantics or tie
+# the build to the processor it is built on.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
 
 option(SOLVEURS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
