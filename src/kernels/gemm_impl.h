@@ -8,7 +8,7 @@
 // never the terms of one cell.
 //
 // The operands are packed: A in slivers of MR rows (k-major), B in slivers
-// of NR columns (k-major), so the 8x4 register tile streams both.
+// of NR columns (k-major), so the 8x6 register tile streams both.
 
 constexpr int MR = 8;   // rows of a register tile: two 4-double vectors
 constexpr int NR = 6;   // columns of a register tile
@@ -16,12 +16,12 @@ constexpr int KC = 256; // terms per chunk: a B sliver stays in L1
 constexpr int MC = 128; // rows of A packed at once: stays in L2
 
 // A view of a matrix stored as column arrays: element (r, c) is
-// cols[c0 + c][r0 + r]. With `transposee`, element (r, c) is (c, r).
+// cols[c0 + c][r0 + r]; with `transposee` (for B only), element (r, c) is
+// cols[c0 + r][r0 + c].
 struct Vue {
     double *const *cols;
     int r0, c0;
     bool transposee;
-    double at(int r, int c) const { return transposee ? cols[c0 + r][r0 + c] : cols[c0 + c][r0 + r]; }
     double *colonne(int c) const { return cols[c0 + c] + r0; }
 };
 
