@@ -98,10 +98,21 @@ struct LU {
         return -1;
     }
 
-    // Four columns at a time, one vector per row of the leaf.
+    // Four columns at a time, one vector per row of the leaf (a full leaf
+    // is brought in and out by transposing 4x4 blocks).
     void ligneBlocFeuille(int p, int q, int c0, int c1) {
         const int h = q - p;
         int c = c0;
+        for (; h == FEUILLE && c + 4 <= c1; c += 4) {
+            v4 w[FEUILLE], a[FEUILLE];
+            chargerLignes(W, c, p, FEUILLE / 4, w);
+            chargerLignes(A, c, p, FEUILLE / 4, a);
+            for (int k = 0; k < FEUILLE; k++) {
+                w[k] = a[k] - w[k];
+                for (int r = k + 1; r < FEUILLE; r++) w[r] = w[r] + diffuser(W[p + k][p + r]) * w[k];
+            }
+            rangerLignes(W, c, p, FEUILLE / 4, w);
+        }
         for (; c + 4 <= c1; c += 4) {
             v4 w[FEUILLE];
             for (int r = 0; r < h; r++) w[r] = v4{W[c][p + r], W[c + 1][p + r], W[c + 2][p + r], W[c + 3][p + r]};
@@ -243,10 +254,18 @@ struct Gauss {
         return -1;
     }
 
-    // Four columns at a time, one vector per row of the leaf.
+    // Four columns at a time, one vector per row of the leaf (a full leaf
+    // is brought in and out by transposing 4x4 blocks).
     void ligneBlocFeuille(int p, int q, int c0, int c1) {
         const int h = q - p;
         int j = c0;
+        for (; h == FEUILLE && j + 4 <= c1; j += 4) {
+            v4 w[FEUILLE];
+            chargerLignes(A, j, p, FEUILLE / 4, w);
+            for (int k = 0; k < FEUILLE; k++)
+                for (int r = k + 1; r < FEUILLE; r++) w[r] = w[r] - w[k] * diffuser(A[p + k][p + r]);
+            rangerLignes(A, j, p, FEUILLE / 4, w);
+        }
         for (; j + 4 <= c1; j += 4) {
             v4 w[FEUILLE];
             for (int r = 0; r < h; r++) w[r] = v4{A[j][p + r], A[j + 1][p + r], A[j + 2][p + r], A[j + 3][p + r]};
