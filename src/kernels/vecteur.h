@@ -16,20 +16,18 @@ __attribute__((always_inline)) inline void ranger(double *p, v4 v) { __builtin_m
 
 __attribute__((always_inline)) inline v4 diffuser(double x) { return v4{x, x, x, x}; }
 
-typedef long long v4i __attribute__((vector_size(32)));
-
 // Transposes four vectors: lane j of t[i] becomes lane i of t[j]. With
 // t[j] holding four consecutive cells of column j, t[i] ends holding row i
 // of those four columns. Only moves values, never rounds.
 __attribute__((always_inline)) inline void transposer4(v4 t[4]) {
-    const v4 a = __builtin_shuffle(t[0], t[1], v4i{0, 4, 2, 6});
-    const v4 b = __builtin_shuffle(t[0], t[1], v4i{1, 5, 3, 7});
-    const v4 c = __builtin_shuffle(t[2], t[3], v4i{0, 4, 2, 6});
-    const v4 d = __builtin_shuffle(t[2], t[3], v4i{1, 5, 3, 7});
-    t[0] = __builtin_shuffle(a, c, v4i{0, 1, 4, 5});
-    t[1] = __builtin_shuffle(b, d, v4i{0, 1, 4, 5});
-    t[2] = __builtin_shuffle(a, c, v4i{2, 3, 6, 7});
-    t[3] = __builtin_shuffle(b, d, v4i{2, 3, 6, 7});
+    const v4 a = __builtin_shufflevector(t[0], t[1], 0, 4, 2, 6);
+    const v4 b = __builtin_shufflevector(t[0], t[1], 1, 5, 3, 7);
+    const v4 c = __builtin_shufflevector(t[2], t[3], 0, 4, 2, 6);
+    const v4 d = __builtin_shufflevector(t[2], t[3], 1, 5, 3, 7);
+    t[0] = __builtin_shufflevector(a, c, 0, 1, 4, 5);
+    t[1] = __builtin_shufflevector(b, d, 0, 1, 4, 5);
+    t[2] = __builtin_shufflevector(a, c, 2, 3, 6, 7);
+    t[3] = __builtin_shufflevector(b, d, 2, 3, 6, 7);
 }
 
 // Rows [r0, r0 + 4 * blocs) of columns c..c+3 as one vector per row.
