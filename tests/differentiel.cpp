@@ -27,9 +27,12 @@ using Classe = Aleatoire::Classe;
 // Orders either side of the blocking and tiling boundaries of the kernels,
 // and the program's orders, besides small ones.
 int ordre(Aleatoire &r) {
-    static const int bords[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  11, 12, 13,  15,  16,  17,  23,  24,
-                                25, 31, 32, 33, 47, 48, 49, 63, 64, 65, 95, 96, 97, 127, 128, 129, 150, 191,
-                                192, 193, 250, 255, 256, 257, 300};
+    // Register tiles of 8 rows and 6 columns, leaves of 16, 32 right-hand
+    // sides at a time, chunks of 128 rows and 256 terms.
+    static const int bords[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   11,  12,  13,  15,  16,
+                                17,  18,  19,  23,  24,  25,  31,  32,  33,  35,  36,  37,  47,  48,  49,
+                                63,  64,  65,  95,  96,  97,  127, 128, 129, 150, 191, 192, 193, 250, 255,
+                                256, 257, 300};
     if (r.entier(0, 2) == 0) return bords[r.entier(0, static_cast<int>(sizeof bords / sizeof *bords) - 1)];
     return r.entier(0, 40);
 }
