@@ -107,8 +107,10 @@ struct LU {
             v4 w[FEUILLE], a[FEUILLE];
             chargerLignes(W, c, p, FEUILLE / 4, w);
             chargerLignes(A, c, p, FEUILLE / 4, a);
+#pragma GCC unroll 16
             for (int k = 0; k < FEUILLE; k++) {
                 w[k] = a[k] - w[k];
+#pragma GCC unroll 16
                 for (int r = k + 1; r < FEUILLE; r++) w[r] = w[r] + diffuser(W[p + k][p + r]) * w[k];
             }
             rangerLignes(W, c, p, FEUILLE / 4, w);
@@ -262,7 +264,9 @@ struct Gauss {
         for (; h == FEUILLE && j + 4 <= c1; j += 4) {
             v4 w[FEUILLE];
             chargerLignes(A, j, p, FEUILLE / 4, w);
+#pragma GCC unroll 16
             for (int k = 0; k < FEUILLE; k++)
+#pragma GCC unroll 16
                 for (int r = k + 1; r < FEUILLE; r++) w[r] = w[r] - w[k] * diffuser(A[p + k][p + r]);
             rangerLignes(A, j, p, FEUILLE / 4, w);
         }
