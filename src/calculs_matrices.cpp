@@ -78,15 +78,17 @@ matrice *vecteurNul(int n) { return constructMatrice(1, n, 0.0); }
 // L.y = b, then U.res = y, for factors made here: L is square and exactly
 // lower triangular, U exactly upper, and y has their row count, so the
 // triangle tests would pass and the back substitution has nothing to
-// report. `remontee` reads U (or, for Cholesky, U's rows as L's columns).
-using Remontee = void (*)(int, double *const *, const double *, double *);
+// report. The kernels say how the factors are stored: L with its diagonal
+// or unit, U as such or as the transpose of L.
+using Substitution = void (*)(int, double *const *, const double *, double *);
 
-matrice *deuxSubstitutions(const matrice *L, const matrice *U, Remontee remontee, const matrice *b) {
+matrice *deuxSubstitutions(const matrice *L, Substitution descente, const matrice *U, Substitution remontee,
+                           const matrice *b) {
     const int n = L->size_y;
     matrice *y = vecteurNul(n);
     matrice *res = vecteurNul(n);
     if (y != nullptr && res != nullptr) {
-        k::descente(n, L->values, b->values[0], y->values[0]);
+        descente(n, L->values, b->values[0], y->values[0]);
         remontee(n, U->values, y->values[0], res->values[0]);
     } else {
         freeMatrice(res);
@@ -188,7 +190,7 @@ matrice *ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
     // the triangle test as solinf refuses it.
     matrice *res = nullptr;
     if (isSquare(B) ? secondMembreAccepte(B->size_y, b) : descentePossible(B, b))
-        res = deuxSubstitutions(B, B, k::remonteeTransposee, b);
+        res = deuxSubstitutions(B, k::descente, B, k::remonteeTransposee, b);
     freeMatrice(B);
     return res;
 }
@@ -231,11 +233,10 @@ matrice *resolutionLU2(matricePair facto, const matrice *b) noexcept {
 matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
     const int n = A->size_x;
     if (n == 0 || A->size_y < n) {
-        // The shapes whose factorisation reports cells: FactLU as it is.
+        // The shapes whose factorisation reports cells: the composition as it is.
         matricePair facto = FactLU(A);
         if (facto == nullptr) return nullptr;
-        matrice *res = nullptr;
-        if (secondMembreAccepte(n, b)) res = deuxSubstitutions(facto[0], facto[1], k::remontee, b);
+        matrice *res = resolutionLU2(facto, b);
         libererPaire(facto);
         return res;
     }
@@ -245,20 +246,10 @@ matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
     matrice *W = constructMatrice(n, n, 0.0);
     if (W == nullptr) return nullptr;
     matrice *res = nullptr;
-    if (!k::factoriserLU(n, A->values, W->values)) {
+    if (!k::factoriserLU(n, A->values, W->values))
         sansMemoire(n, n);
-    } else if (secondMembreAccepte(n, b)) {
-        matrice *y = vecteurNul(n);
-        res = vecteurNul(n);
-        if (y != nullptr && res != nullptr) {
-            k::descenteUnite(n, W->values, b->values[0], y->values[0]);
-            k::remontee(n, W->values, y->values[0], res->values[0]);
-        } else {
-            freeMatrice(res);
-            res = nullptr;
-        }
-        freeMatrice(y);
-    }
+    else if (secondMembreAccepte(n, b))
+        res = deuxSubstitutions(W, k::descenteUnite, W, k::remontee, b);
     freeMatrice(W);
     return res;
 }

@@ -9,39 +9,36 @@
 // per row. With many right-hand sides, the sums of LARG of them go side by
 // side in vectors instead.
 
-void descente(int n, double *const *L, const double *b, double *res) {
+// The forward solve; with a unit diagonal (the L of the LU workspace, whose
+// own diagonal cells hold U) the division is by 1.0 and the diagonal is not
+// read.
+template <bool DiagonaleUnite>
+void descenteDe(int n, double *const *L, const double *b, double *res) {
     for (int x = 0; x < n; x++) {
         const double *l = L[x];
-        const double r = (b[x] - res[x]) / l[x];
+        const double r = (b[x] - res[x]) / (DiagonaleUnite ? 1.0 : l[x]);
         res[x] = r;
         for (int y = x + 1; y < n; y++) res[y] = res[y] + l[y] * r;
     }
 }
 
-void descenteUnite(int n, double *const *L, const double *b, double *res) {
-    for (int x = 0; x < n; x++) {
-        const double *l = L[x];
-        const double r = (b[x] - res[x]) / 1.0;
-        res[x] = r;
-        for (int y = x + 1; y < n; y++) res[y] = res[y] + l[y] * r;
-    }
-}
+void descente(int n, double *const *L, const double *b, double *res) { descenteDe<false>(n, L, b, res); }
+void descenteUnite(int n, double *const *L, const double *b, double *res) { descenteDe<true>(n, L, b, res); }
 
-void remontee(int n, double *const *U, const double *b, double *res) {
+// The back solve with U(y, x) read from U's columns, or, `Transposee`, from
+// B's columns as U = transpose of B (row y of U is then column y of B).
+template <bool Transposee>
+void remonteeDe(int n, double *const *T, const double *b, double *res) {
     for (int y = n - 1; y >= 0; y--) {
         double sum = 0.0;
-        for (int x = y + 1; x < n; x++) sum = sum + U[x][y] * res[x];
-        res[y] = (b[y] - sum) / U[y][y];
+        for (int x = y + 1; x < n; x++) sum = sum + (Transposee ? T[y][x] : T[x][y]) * res[x];
+        res[y] = (b[y] - sum) / T[y][y];
     }
 }
 
+void remontee(int n, double *const *U, const double *b, double *res) { remonteeDe<false>(n, U, b, res); }
 void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
-    for (int y = n - 1; y >= 0; y--) {
-        const double *u = B[y];  // row y of the transpose
-        double sum = 0.0;
-        for (int x = y + 1; x < n; x++) sum = sum + u[x] * res[x];
-        res[y] = (b[y] - sum) / u[y];
-    }
+    remonteeDe<true>(n, B, b, res);
 }
 
 // Right-hand sides side by side: R[x * LARG + v] is entry x of right-hand
