@@ -98,6 +98,29 @@ matrice *deuxSubstitutions(const matrice *L, Substitution descente, const matric
     return res;
 }
 
+// The cells of W below its diagonal move to L (made by id), leaving U.
+void separerFacteurs(int n, matrice *W, matrice *L) {
+    for (int c = 0; c < n; c++)
+        for (int r = c + 1; r < n; r++) {
+            L->values[c][r] = W->values[c][r];
+            W->values[c][r] = 0.0;
+        }
+}
+
+// Whether every cell of L below its diagonal is finite.
+bool inferieureFinie(int n, const matrice *L) {
+    bool fini = true;
+    for (int c = 0; c < n && fini; c++)
+        for (int r = c + 1; r < n; r++) fini = fini && std::isfinite(L->values[c][r]);
+    return fini;
+}
+
+bool argumentNul(const void *arg, const char *nom) {
+    if (arg != nullptr) return false;
+    std::fprintf(stderr, msg::kArgumentNul, nom);
+    return true;
+}
+
 // Cholesky through the checked one-based accessors, for the inputs with more
 // columns than rows: every access to a missing row writes its message, so
 // the reads of each update are made one by one, left to right.
@@ -213,11 +236,7 @@ matricePair FactLU(const matrice *A) noexcept {
             freeMatrice(U);
             return sansMemoire(n, n);
         }
-        for (int c = 0; c < n; c++)
-            for (int r = c + 1; r < n; r++) {
-                L->values[c][r] = U->values[c][r];
-                U->values[c][r] = 0.0;
-            }
+        separerFacteurs(n, U, L);
     }
     return nouvellePaire(L, U);
 }
@@ -267,10 +286,7 @@ matrice *inverse(const matrice *A) noexcept {
         // The n solves of resolutionLU2 with the unit vectors, side by side:
         // with factors from FactLU they write no message.
         const matrice *L = facto[0];
-        bool Lfini = true;
-        for (int c = 0; c < n && Lfini; c++)
-            for (int r = c + 1; r < n; r++) Lfini = Lfini && std::isfinite(L->values[c][r]);
-        if (!k::inverserLU(n, L->values, facto[1]->values, final->values, Lfini)) {
+        if (!k::inverserLU(n, L->values, facto[1]->values, final->values, inferieureFinie(n, L), false)) {
             freeMatrice(final);
             final = sansMemoire(n, n);
         }
@@ -317,4 +333,187 @@ matrice *ResolutionGauss(const matrice *A, const matrice *b) noexcept {
     matrice *res = solsup(trig[0], trig[1]);
     libererPaire(trig);
     return res;
+}
+
+// --- LU with partial pivoting -------------------------------------------------
+// The factors are those of FactLU for P*A, bit for bit; a solve with them is
+// resolutionLU2 applied to P*b, column by column.
+
+namespace {
+
+// The factors of P*A in one matrix W (L below the diagonal, U on and above),
+// perm (n ints) receiving P; no result after a message when A is singular or
+// memory is short. perm is written only on success.
+matrice *facteursPivot(const matrice *A, int *perm) {
+    const int n = A->size_x;
+    matrice *W = constructMatrice(n, n, 0.0);
+    int *p = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+    int etape = -2;
+    if (W != nullptr && p != nullptr) {
+        etape = k::factoriserLUPivot(n, A->values, W->values, p);
+        if (etape >= 0) std::fprintf(stderr, msg::kSinguliere, etape);
+    }
+    if (etape == -2) sansMemoire(n, n);
+    if (etape == -1) {
+        for (int i = 0; i < n; i++) perm[i] = p[i];
+    } else {
+        freeMatrice(W);
+        W = nullptr;
+    }
+    std::free(p);
+    return W;
+}
+
+// The checks of a square system and its right-hand sides, in argument
+// order; one message, for the first that fails.
+bool systemeCarre(const matrice *A, const matrice *b) {
+    if (argumentNul(A, "A") || argumentNul(b, "b")) return false;
+    if (!isSquare(A)) {
+        ecrire(msg::kANonCarree);
+        return false;
+    }
+    if (b->size_y != A->size_x) {
+        ecrire(msg::kLignesAb);
+        return false;
+    }
+    if (b->size_x == 0) {
+        ecrire(msg::kSansColonne);
+        return false;
+    }
+    return true;
+}
+
+// Whether perm holds each of 0 .. n-1 exactly once.
+bool estPermutation(int n, const int *perm) {
+    unsigned char *vu = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), 1));
+    if (vu == nullptr) return false;
+    bool ok = true;
+    for (int i = 0; i < n && ok; i++) {
+        ok = perm[i] >= 0 && perm[i] < n && !vu[perm[i]];
+        if (ok) vu[perm[i]] = 1;
+    }
+    std::free(vu);
+    return ok;
+}
+
+// Column j of x solves L.U.x = P.b(column j): y = P.b(j), then the two
+// substitutions, as resolutionLU2 makes them.
+matrice *resoudreColonnes(int n, const int *perm, const matrice *b, const matrice *L, Substitution descente,
+                          const matrice *U) {
+    matrice *x = constructMatrice(b->size_x, n, 0.0);
+    matrice *Pb = vecteurNul(n);
+    matrice *y = vecteurNul(n);
+    if (x != nullptr && Pb != nullptr && y != nullptr) {
+        for (int j = 0; j < b->size_x; j++) {
+            const double *bj = b->values[j];
+            double *pb = Pb->values[0], *yj = y->values[0];
+            for (int i = 0; i < n; i++) {
+                pb[i] = bj[perm[i]];
+                yj[i] = 0.0;
+            }
+            descente(n, L->values, pb, yj);
+            k::remontee(n, U->values, yj, x->values[j]);
+        }
+    } else {
+        freeMatrice(x);
+        x = sansMemoire(b->size_x, n);
+    }
+    freeMatrice(Pb);
+    freeMatrice(y);
+    return x;
+}
+
+}  // namespace
+
+matricePair FactLUPivot(const matrice *A, int *perm) noexcept {
+    if (argumentNul(A, "A")) return nullptr;
+    if (!isSquare(A)) {
+        ecrire(msg::kANonCarree);
+        return nullptr;
+    }
+    const int n = A->size_x;
+    // A matrix without cells has no row to place: perm may then be null.
+    if (n > 0 && argumentNul(perm, "perm")) return nullptr;
+    matrice *L = id(n);
+    matrice *U = L != nullptr ? facteursPivot(A, perm) : nullptr;
+    if (U == nullptr) {
+        freeMatrice(L);
+        return nullptr;
+    }
+    separerFacteurs(n, U, L);
+    return nouvellePaire(L, U);
+}
+
+matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice *b) noexcept {
+    if (argumentNul(LU, "LU") || argumentNul(LU[0], "L") || argumentNul(LU[1], "U")) return nullptr;
+    const matrice *L = LU[0], *U = LU[1];
+    if ((L->size_y > 0 && argumentNul(perm, "perm")) || argumentNul(b, "b")) return nullptr;
+    if (!isTriangInf(L)) {
+        ecrire(msg::kPasTriangInf);
+        return nullptr;
+    }
+    const int n = L->size_y;
+    if (U->size_x != n || U->size_y != n) {
+        ecrire(msg::kOrdresFacteurs);
+        return nullptr;
+    }
+    // As solsup: a warning, and U's upper triangle is used.
+    if (!isTriangSup(U)) ecrire(msg::kPasTriangSup);
+    if (!estPermutation(n, perm)) {
+        std::fprintf(stderr, msg::kPermutationInvalide, n - 1);
+        return nullptr;
+    }
+    if (b->size_y != n) {
+        ecrire(msg::kLignesLb);
+        return nullptr;
+    }
+    if (b->size_x == 0) {
+        ecrire(msg::kSansColonne);
+        return nullptr;
+    }
+    return resoudreColonnes(n, perm, b, L, k::descente, U);
+}
+
+matrice *resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
+    if (!systemeCarre(A, b)) return nullptr;
+    const int n = A->size_x;
+    int *perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+    if (perm == nullptr) return sansMemoire(n, n);
+    matrice *W = facteursPivot(A, perm);
+    // L's unit diagonal is implied: the division by 1.0 of descente.
+    matrice *x = W != nullptr ? resoudreColonnes(n, perm, b, W, k::descenteUnite, W) : nullptr;
+    freeMatrice(W);
+    std::free(perm);
+    return x;
+}
+
+matrice *inversePivot(const matrice *A) noexcept {
+    if (argumentNul(A, "A")) return nullptr;
+    if (!isSquare(A)) {
+        ecrire(msg::kNonCarree);
+        return nullptr;
+    }
+    const int n = A->size_x;
+    const std::size_t taille = static_cast<std::size_t>(n > 0 ? n : 1);
+    int *perm = static_cast<int *>(std::malloc(sizeof(int) * taille));
+    double **colonnes = static_cast<double **>(std::malloc(sizeof(double *) * taille));
+    matrice *final = constructMatrice(n, n, 0.0);
+    matrice *W = perm != nullptr && colonnes != nullptr && final != nullptr ? facteursPivot(A, perm) : nullptr;
+    if (W == nullptr && (perm == nullptr || colonnes == nullptr || final == nullptr)) sansMemoire(n, n);
+    if (W != nullptr) {
+        // (P.A)^-1 = A^-1 . P^T: column i of the inverse of P*A is column
+        // perm[i] of A's.
+        for (int i = 0; i < n; i++) colonnes[i] = final->values[perm[i]];
+        if (!k::inverserLU(n, W->values, W->values, colonnes, inferieureFinie(n, W), true)) {
+            freeMatrice(final);
+            final = sansMemoire(n, n);
+        }
+    } else {
+        freeMatrice(final);
+        final = nullptr;
+    }
+    freeMatrice(W);
+    std::free(colonnes);
+    std::free(perm);
+    return final;
 }

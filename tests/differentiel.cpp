@@ -86,6 +86,102 @@ Mat forme(Aleatoire &r, int n) {
     }
 }
 
+// A general square matrix, for the solvers that exchange rows: random
+// values, ties of magnitude (small integers, signed zeros), exact
+// singularities (equal rows, a zero column, a zero pivot that appears only
+// at a later step), triangles with their rows shuffled, tiny leading
+// entries; sometimes not square.
+Mat generale(Aleatoire &r, int n) {
+    auto entiers = [&r](int sx, int sy) {
+        Mat m(constructMatrice(sx, sy, 0.0));
+        for (int x = 0; x < sx; x++)
+            for (int y = 0; y < sy; y++) {
+                const int v = r.entier(-3, 3);
+                m->values[x][y] = v == 0 && r.entier(0, 1) ? -0.0 : v;
+            }
+        return m;
+    };
+    auto melanger = [&r](Mat &m) {
+        for (int y = m->size_y - 1; y > 0; y--) {
+            const int z = r.entier(0, y);
+            for (int x = 0; x < m->size_x; x++) std::swap(m->values[x][y], m->values[x][z]);
+        }
+    };
+    switch (r.entier(0, 8)) {
+        case 0: return r.remplie(n, n, classe(r));
+        case 1: return entiers(n, n);
+        case 2: {
+            Mat m = r.entier(0, 1) ? entiers(n, n) : r.remplie(n, n, classe(r));
+            if (n >= 2) {
+                const int a = r.entier(0, n - 1), b = r.entier(0, n - 1);
+                for (int x = 0; x < n; x++) m->values[x][b] = m->values[x][a];
+            }
+            return m;
+        }
+        case 3: {
+            Mat m = r.remplie(n, n, classe(r));
+            if (n >= 1) {
+                const int c = r.entier(0, n - 1);
+                for (int y = 0; y < n; y++) m->values[c][y] = r.entier(0, 1) ? -0.0 : 0.0;
+            }
+            return m;
+        }
+        case 4: {
+            // L.U in small integers, exact, with U(k,k) = 0: singular, and
+            // seen so only at step k or later.
+            Mat L = entiers(n, n), U = entiers(n, n);
+            for (int x = 0; x < n; x++)
+                for (int y = 0; y < n; y++) {
+                    if (y < x) L->values[x][y] = 0.0;
+                    if (y == x) L->values[x][y] = 1.0;
+                    if (y > x) U->values[x][y] = 0.0;
+                }
+            if (n >= 1) U->values[r.entier(0, n - 1)][r.entier(0, n - 1)] = 0.0;
+            if (n >= 1) {
+                const int k = r.entier(0, n - 1);
+                U->values[k][k] = 0.0;
+            }
+            Mat m(multiply(L.get(), U.get()));
+            melanger(m);
+            return m;
+        }
+        case 5: {
+            Mat m = r.remplie(n, n, classe(r));
+            const bool inf = r.entier(0, 1);
+            for (int x = 0; x < n; x++)
+                for (int y = 0; y < n; y++)
+                    if (inf ? y < x : y > x) m->values[x][y] = 0.0;
+            melanger(m);
+            return m;
+        }
+        case 6: {
+            Mat m = r.dominante(n, classe(r));
+            for (int i = 0; i < n && i < 3; i++) m->values[i][i] = r.entier(0, 1) ? 1e-300 : 4.9e-324;
+            return m;
+        }
+        case 7: return forme(r, n);
+        default: return carree(r, n);
+    }
+}
+
+// Right-hand sides for the solvers that take several: n rows and one to
+// forty columns, sometimes none or the wrong number of rows.
+Mat secondsMembres(Aleatoire &r, int n) {
+    switch (r.entier(0, 9)) {
+        case 0: return Mat(constructMatrice(0, n, 0.0));
+        case 1: return r.remplie(1, std::max(0, n + (r.entier(0, 1) ? 1 : -1) * r.entier(1, 2)), classe(r));
+        case 2: return r.remplie(r.entier(2, 40), n, classe(r));
+        default: return r.remplie(r.entier(1, 3), n, classe(r));
+    }
+}
+
+std::string comparerPermutations(const std::vector<int> &a, const std::vector<int> &b) {
+    for (std::size_t i = 0; i < a.size(); i++)
+        if (a[i] != b[i])
+            return "perm[" + std::to_string(i) + "]: " + std::to_string(a[i]) + " vs " + std::to_string(b[i]) + "\n";
+    return "";
+}
+
 // Runs both implementations on the same inputs; results and stderr must be
 // the same to the bit.
 std::string comparerMessages(const std::string &ea, const std::string &eb) {
@@ -210,6 +306,77 @@ const std::vector<Operation> &operations() {
              int n = std::min(ordre(r), 150);
              Mat A = r.entier(0, 9) == 0 ? forme(r, n) : carree(r, n);
              return comparer([&] { return inverse(A.get()); }, [&] { return reference::inverse(A.get()); });
+         }},
+        {"FactLUPivot",
+         [](Aleatoire &r) -> std::string {
+             Mat A = generale(r, ordre(r));
+             const std::size_t n = static_cast<std::size_t>(std::max(A->size_x, 0));
+             // Untouched where the factorisation fails.
+             std::vector<int> pa(n, -7), pb(n, -7);
+             return comparerPaires([&] { return FactLUPivot(A.get(), pa.data()); },
+                                   [&] { return reference::FactLUPivot(A.get(), pb.data()); }) +
+                    comparerPermutations(pa, pb);
+         }},
+        {"FactLUPivot_is_FactLU_of_PA",
+         [](Aleatoire &r) -> std::string {
+             int n = ordre(r);
+             Mat A = generale(r, n);
+             if (!isSquare(A.get())) return "";
+             n = A->size_x;
+             std::vector<int> perm(static_cast<std::size_t>(n));
+             matricePair piv = nullptr;
+             erreurs([&] { piv = FactLUPivot(A.get(), perm.data()); });
+             if (piv == nullptr || n == 0) {
+                 reference::freePair(piv);
+                 return "";
+             }
+             Mat PA(constructMatrice(n, n, 0.0));
+             for (int x = 0; x < n; x++)
+                 for (int y = 0; y < n; y++) PA->values[x][y] = A->values[x][perm[static_cast<std::size_t>(y)]];
+             matricePair lu = FactLU(PA.get());
+             std::string ecart = comparerMatrices("L", piv[0], lu[0], support::Nan::quelconque) +
+                                 comparerMatrices("U", piv[1], lu[1], support::Nan::quelconque);
+             reference::freePair(piv);
+             reference::freePair(lu);
+             return ecart;
+         }},
+        {"resolutionLUPivot",
+         [](Aleatoire &r) -> std::string {
+             const int n = ordre(r);
+             Mat A = generale(r, n);
+             Mat b = secondsMembres(r, A->size_y);
+             return comparer([&] { return resolutionLUPivot(A.get(), b.get()); },
+                             [&] { return reference::resolutionLUPivot(A.get(), b.get()); });
+         }},
+        {"resolutionLUPivot2",
+         [](Aleatoire &r) -> std::string {
+             const int n = std::max(1, ordre(r));
+             Mat A = generale(r, n);
+             if (!isSquare(A.get())) A = r.dominante(n, classe(r));
+             std::vector<int> perm(static_cast<std::size_t>(n));
+             matricePair p = nullptr;
+             erreurs([&] { p = reference::FactLUPivot(A.get(), perm.data()); });
+             if (p == nullptr) {
+                 A = r.dominante(n, classe(r));
+                 p = reference::FactLUPivot(A.get(), perm.data());
+             }
+             switch (r.entier(0, 12)) {
+                 case 0: if (n > 1) p[0]->values[1][0] = 1.0; break;   // not lower triangular
+                 case 1: if (n > 1) p[1]->values[0][1] = -0.5; break;  // not upper triangular
+                 case 2: perm[static_cast<std::size_t>(r.entier(0, n - 1))] = r.entier(-1, 0) ? n : -1; break;
+                 case 3: if (n > 1) perm[0] = perm[1]; break;
+                 default: break;
+             }
+             Mat b = secondsMembres(r, n);
+             std::string ecart = comparer([&] { return resolutionLUPivot2(p, perm.data(), b.get()); },
+                                          [&] { return reference::resolutionLUPivot2(p, perm.data(), b.get()); });
+             reference::freePair(p);
+             return ecart;
+         }},
+        {"inversePivot",
+         [](Aleatoire &r) -> std::string {
+             Mat A = generale(r, std::min(ordre(r), 150));
+             return comparer([&] { return inversePivot(A.get()); }, [&] { return reference::inversePivot(A.get()); });
          }},
         {"trigGauss",
          [](Aleatoire &r) -> std::string {

@@ -33,6 +33,20 @@ SOLVEURS_API matrice *resolutionLU(const matrice *A, const matrice *b) SOLVEURS_
 SOLVEURS_API matrice *resolutionLU2(matricePair facto, const matrice *b) SOLVEURS_NOEXCEPT;
 SOLVEURS_API matrice *inverse(const matrice *A) SOLVEURS_NOEXCEPT;
 
+/* LU with partial pivoting: P.A = L.U, row perm[i] of A being row i of
+ * P.A, and L, U the bits FactLU gives for P.A. At each step the pivot is the
+ * first row, from the top, of largest |A(r,i) - sum of L(r,k).U(k,i)|.
+ * perm is the caller's array of n ints, written on success only. A singular
+ * A (a step whose every candidate is zero): a message, no result. */
+SOLVEURS_API matricePair FactLUPivot(const matrice *A, int *perm) SOLVEURS_NOEXCEPT;
+/* x with b's shape (n rows, at least one column); column j solves
+ * A.x = b(column j). */
+SOLVEURS_API matrice *resolutionLUPivot(const matrice *A, const matrice *b) SOLVEURS_NOEXCEPT;
+/* Column j of x is resolutionLU2(LU, P.b(column j)). */
+SOLVEURS_API matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice *b) SOLVEURS_NOEXCEPT;
+/* A's inverse: inverse's bits for P.A, its columns put back in A's order. */
+SOLVEURS_API matrice *inversePivot(const matrice *A) SOLVEURS_NOEXCEPT;
+
 /* Gaussian elimination without pivoting. */
 SOLVEURS_API matricePair trigGauss(const matrice *A0, const matrice *b0) SOLVEURS_NOEXCEPT;
 SOLVEURS_API matrice *ResolutionGauss(const matrice *A, const matrice *b) SOLVEURS_NOEXCEPT;

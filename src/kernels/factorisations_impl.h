@@ -57,21 +57,43 @@ int panneauRecursif(Algo &a, double *const *W, int p, int q) {
 // W holds the sums S(r,c) = sum over k < min(r,c) of L(r,k) U(k,c) (from
 // +0.0) until the cell is finished: U(r,c) = A(r,c) - S for r <= c,
 // L(r,c) = (A(r,c) - S) / U(c,c) for r > c.
+//
+// The rows of A are read as the factorisation sees them: directly, or, with
+// partial pivoting, through the permutation found so far (row r of P*A is
+// row perm[r] of A). A is never written, so pivoting needs no copy of it:
+// every cell of A is read once, after the exchanges that move its row.
 
-struct LU {
+struct LignesDirectes {
+    static constexpr bool permutees = false;
+    double operator()(const double *col, int r) const { return col[r]; }
+    v4 quatre(const double *col, int r) const { return charger(col + r); }
+};
+
+struct LignesPermutees {
+    static constexpr bool permutees = true;
+    const int *perm;
+    double operator()(const double *col, int r) const { return col[perm[r]]; }
+    v4 quatre(const double *col, int r) const {
+        return v4{col[perm[r]], col[perm[r + 1]], col[perm[r + 2]], col[perm[r + 3]]};
+    }
+};
+
+template <typename Lignes>
+struct LUDe {
     int n;
     double *const *A;
     double *const *W;
     double *tampon;
+    Lignes a;
 
     // The leaf: its diagonal block cell by cell, then the rows below it
     // column by column, sixteen rows at a time. Row r of column c takes
     // the terms k in [p, c) in ascending order either way.
     int feuille(int p, int q) {
         for (int k = p; k < q; k++) {
-            for (int c = k; c < q; c++) W[c][k] = A[c][k] - W[c][k];
+            for (int c = k; c < q; c++) W[c][k] = a(A[c], k) - W[c][k];
             const double pivot = W[k][k];
-            for (int r = k + 1; r < q; r++) W[k][r] = (A[k][r] - W[k][r]) / pivot;
+            for (int r = k + 1; r < q; r++) W[k][r] = (a(A[k], r) - W[k][r]) / pivot;
             for (int c = k + 1; c < q; c++)
                 for (int r = k + 1; r < q; r++) W[c][r] = W[c][r] + W[k][r] * W[c][k];
         }
@@ -87,15 +109,25 @@ struct LU {
                     const v4 u = diffuser(wc[k]);
                     for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
                 }
-                for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, (charger(ac + r + 4 * v) - s[v]) / diffuser(pivot));
+                for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, (a.quatre(ac, r + 4 * v) - s[v]) / diffuser(pivot));
             }
             for (; r < n; r++) {
                 double sum = wc[r];
                 for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
-                wc[r] = (ac[r] - sum) / pivot;
+                wc[r] = (a(ac, r) - sum) / pivot;
             }
         }
         return -1;
+    }
+
+    // Rows [p, p + FEUILLE) of columns c..c+3 of A, one vector per row.
+    void lignesDeA(int c, int p, v4 *lignes) const {
+        if constexpr (Lignes::permutees) {
+            for (int r = 0; r < FEUILLE; r++)
+                lignes[r] = v4{a(A[c], p + r), a(A[c + 1], p + r), a(A[c + 2], p + r), a(A[c + 3], p + r)};
+        } else {
+            chargerLignes(A, c, p, FEUILLE / 4, lignes);
+        }
     }
 
     // Four columns at a time, one vector per row of the leaf (a full leaf
@@ -104,12 +136,12 @@ struct LU {
         const int h = q - p;
         int c = c0;
         for (; h == FEUILLE && c + 4 <= c1; c += 4) {
-            v4 w[FEUILLE], a[FEUILLE];
+            v4 w[FEUILLE], l[FEUILLE];
             chargerLignes(W, c, p, FEUILLE / 4, w);
-            chargerLignes(A, c, p, FEUILLE / 4, a);
+            lignesDeA(c, p, l);
 #pragma GCC unroll 16
             for (int k = 0; k < FEUILLE; k++) {
-                w[k] = a[k] - w[k];
+                w[k] = l[k] - w[k];
 #pragma GCC unroll 16
                 for (int r = k + 1; r < FEUILLE; r++) w[r] = w[r] + diffuser(W[p + k][p + r]) * w[k];
             }
@@ -120,7 +152,7 @@ struct LU {
             for (int r = 0; r < h; r++) w[r] = v4{W[c][p + r], W[c + 1][p + r], W[c + 2][p + r], W[c + 3][p + r]};
             for (int k = 0; k < h; k++) {
                 // cppcheck-suppress constStatement ; a vector expression, not an unused access
-                w[k] = v4{A[c][p + k], A[c + 1][p + k], A[c + 2][p + k], A[c + 3][p + k]} - w[k];
+                w[k] = v4{a(A[c], p + k), a(A[c + 1], p + k), a(A[c + 2], p + k), a(A[c + 3], p + k)} - w[k];
                 for (int r = k + 1; r < h; r++) w[r] = w[r] + diffuser(W[p + k][p + r]) * w[k];
             }
             for (int r = 0; r < h; r++)
@@ -129,18 +161,116 @@ struct LU {
         for (; c < c1; c++) {
             double *wc = W[c];
             for (int k = p; k < q; k++) {
-                wc[k] = A[c][k] - wc[k];
+                wc[k] = a(A[c], k) - wc[k];
                 for (int r = k + 1; r < q; r++) wc[r] = wc[r] + W[k][r] * wc[k];
             }
         }
     }
 };
 
+using LU = LUDe<LignesDirectes>;
+
 bool factoriserLU(int n, double *const *A, double *const *W) {
-    LU lu{n, A, W, espace(tailleTampon(n, n))};
+    LU lu{n, A, W, espace(tailleTampon(n, n)), {}};
     if (lu.tampon == nullptr) return false;
     panneauRecursif<false>(lu, W, 0, n);
     return true;
+}
+
+// --- LU with partial pivoting (after LAPACK's dgetrf2 and dlaswp) --------------
+// The recursion of LU above, with a leaf that looks left: column c of the
+// leaf first takes its rows of U (rows [p, c), from the terms of the leaf),
+// then every row r >= c takes its terms k in [p, c) and becomes the
+// candidate v_r = A(r,c) - S(r,c), exactly the difference that LU divides.
+// The pivot is the first row of largest |v_r| (a comparison with NaN is
+// false, so NaN is never chosen over row c); rows c and the pivot's are
+// exchanged in the leaf at once, in the rest of W when the leaf ends (no one
+// reads the rest meanwhile), and in perm, through which A is read. Since
+// every cell of W in rows >= c has received the same terms in every column,
+// the exchange leaves W as LU would have it for the exchanged matrix: the
+// factors are those of LU for P*A, bit for bit.
+
+struct LUPivot : LUDe<LignesPermutees> {
+    int *perm;
+
+    // The candidates of column c: rows [c, n), terms [p, c).
+    void candidats(int p, int c) {
+        double *wc = W[c];
+        const double *ac = A[c];
+        int r = c;
+        for (; r + 16 <= n; r += 16) {
+            v4 s[4];
+            for (int v = 0; v < 4; v++) s[v] = charger(wc + r + 4 * v);
+            for (int k = p; k < c; k++) {
+                const v4 u = diffuser(wc[k]);
+                for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
+            }
+            for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, a.quatre(ac, r + 4 * v) - s[v]);
+        }
+        for (; r < n; r++) {
+            double sum = wc[r];
+            for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
+            wc[r] = a(ac, r) - sum;
+        }
+    }
+
+    // The first row from c down of largest magnitude.
+    int choisirPivot(int c) const {
+        const double *wc = W[c];
+        int piv = c;
+        double plus = __builtin_fabs(wc[c]);
+        for (int r = c + 1; r < n; r++) {
+            const double m = __builtin_fabs(wc[r]);
+            if (m > plus) {
+                plus = m;
+                piv = r;
+            }
+        }
+        return piv;
+    }
+
+    void echanger(int j, int r, int s) const {
+        const double t = W[j][r];
+        W[j][r] = W[j][s];
+        W[j][s] = t;
+    }
+
+    int feuille(int p, int q) {
+        int pivots[FEUILLE];
+        for (int c = p; c < q; c++) {
+            double *wc = W[c];
+            for (int r = p; r < c; r++) {
+                double sum = wc[r];
+                for (int k = p; k < r; k++) sum = sum + W[k][r] * wc[k];
+                wc[r] = a(A[c], r) - sum;
+            }
+            candidats(p, c);
+            const int piv = choisirPivot(c);
+            if (wc[piv] == 0.0) return c;
+            pivots[c - p] = piv;
+            if (piv != c) {
+                for (int j = p; j < q; j++) echanger(j, c, piv);
+                const int t = perm[c];
+                perm[c] = perm[piv];
+                perm[piv] = t;
+            }
+            const double pivot = wc[c];
+            for (int r = c + 1; r < n; r++) wc[r] = wc[r] / pivot;
+        }
+        for (int j = 0; j < n; j++) {
+            if (j == p) j = q;
+            if (j >= n) break;
+            for (int c = p; c < q; c++) echanger(j, c, pivots[c - p]);
+        }
+        return -1;
+    }
+};
+
+int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
+    for (int i = 0; i < n; i++) perm[i] = i;
+    LUPivot lu{{n, A, W, espace(tailleTampon(n, n)), {perm}}, perm};
+    if (lu.tampon == nullptr) return -2;
+    return panneauRecursif<false>(lu, W, 0, n);
 }
 
 // --- Cholesky ------------------------------------------------------------------

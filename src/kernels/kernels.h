@@ -30,6 +30,16 @@ inline void transposer(int sx, int sy, double *const *A, double *const *B) { noy
 // taken in increasing k, divided by the pivot below the diagonal.
 inline bool factoriserLU(int n, double *const *A, double *const *W) { return noyaux().factoriserLU(n, A, W); }
 
+// The same with partial pivoting: at each step the first row of largest
+// |A(r,c) - S(r,c)| becomes the pivot row. perm (n ints) receives the rows
+// of A in the order of P*A, and W the factors LU gives for P*A, bit for
+// bit. Returns -1, the zero-based step whose every candidate is an exact
+// zero (A is singular; W and perm then hold partial work), or -2 without
+// workspace.
+inline int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
+    return noyaux().factoriserLUPivot(n, A, W, perm);
+}
+
 // Cholesky in place on the leading n x n block of A (at least n rows): each
 // cell takes its terms in increasing k, subtracted from the cell itself; the
 // block's upper triangle becomes 0.0.
@@ -62,9 +72,10 @@ inline void remonteeTransposee(int n, double *const *B, const double *b, double 
 
 // The inverse from LU factors, column i being the solution for the i-th
 // unit vector, as n forward and back substitutions give it. `Lfini` says
-// that every cell of L is finite.
-inline bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini) {
-    return noyaux().inverserLU(n, L, U, final, Lfini);
+// that every cell of L is finite; `Lunite` that L's diagonal is not stored
+// (L and U share one workspace) and is taken as 1.0.
+inline bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini, bool Lunite) {
+    return noyaux().inverserLU(n, L, U, final, Lfini, Lunite);
 }
 
 }  // namespace solveurs::kernels

@@ -17,13 +17,15 @@ struct Noyaux {
     bool (*produit)(int m, int n, int p, double *const *A, double *const *B, double *const *C);
     void (*transposer)(int sx, int sy, double *const *A, double *const *B);
     bool (*factoriserLU)(int n, double *const *A, double *const *W);
+    int (*factoriserLUPivot)(int n, double *const *A, double *const *W, int *perm);
     bool (*factoriserCholesky)(int n, double *const *A);
     int (*eliminer)(int n, double *const *A, double *b, double eps);
     void (*descente)(int n, double *const *L, const double *b, double *res);
     void (*descenteUnite)(int n, double *const *L, const double *b, double *res);
     void (*remontee)(int n, double *const *U, const double *b, double *res);
     void (*remonteeTransposee)(int n, double *const *B, const double *b, double *res);
-    bool (*inverserLU)(int n, double *const *L, double *const *U, double *const *final, bool Lfini);
+    bool (*inverserLU)(int n, double *const *L, double *const *U, double *const *final, bool Lfini,
+                       bool Lunite);
 };
 
 namespace portable {

@@ -73,12 +73,14 @@ void parLignes(int n, double *const *T, double *R) {
 // of unit vector i gives +0.0 above row i and its sums take only zero
 // products before the term k = i; those terms are left out, which changes
 // no bit.
-bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini) {
+bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini, bool Lunite) {
     const long carre = static_cast<long>(n) * n, taille = static_cast<long>(n) * LARG;
     double *Lr = espace(2 * carre + 3 * taille);
     if (Lr == nullptr) return false;
     double *Ur = Lr + carre, *E = Ur + carre, *Y = E + taille, *X = Y + taille;
     parLignes(n, L, Lr);
+    if (Lunite)
+        for (int y = 0; y < n; y++) Lr[static_cast<long>(y) * n + y] = 1.0;
     parLignes(n, U, Ur);
     for (int i0 = 0; i0 < n; i0 += LARG) {
         for (long e = 0; e < taille; e++) E[e] = 0.0;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace reference {
 namespace {
@@ -242,6 +244,159 @@ matrice *ResolutionGauss(const matrice *A, const matrice *b) {
     if (trig == nullptr) return nullptr;
     matrice *res = reference::solsup(trig[0], trig[1]);
     freePair(trig);
+    return res;
+}
+
+// Partial pivoting, step by step as it is defined: the candidates of column
+// i, the first of largest magnitude, the exchange of rows i and p in the
+// working copy of A, in L's finished columns and in perm, then row i of U
+// and column i of L as FactLU makes them.
+matricePair FactLUPivot(const matrice *A, int *perm) {
+    if (!isSquare(A)) {
+        err("A non carrée\n");
+        return nullptr;
+    }
+    int n = A->size_x;
+    matrice *W = copy(A);
+    matrice *L = id(n);
+    matrice *U = constructMatrice(n, n, 0.0);
+    std::vector<int> p(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; i++) p[static_cast<std::size_t>(i)] = i;
+    for (int i = 1; i <= n; i++) {
+        std::vector<double> v(static_cast<std::size_t>(n) + 1);
+        for (int r = i; r <= n; r++) {
+            double sum = 0.0;
+            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(r, k, L) * getMath(k, i, U);
+            v[static_cast<std::size_t>(r)] = getMath(r, i, W) - sum;
+        }
+        int piv = i;
+        for (int r = i + 1; r <= n; r++)
+            if (std::fabs(v[static_cast<std::size_t>(r)]) > std::fabs(v[static_cast<std::size_t>(piv)])) piv = r;
+        if (v[static_cast<std::size_t>(piv)] == 0.0) {
+            std::fprintf(stderr, "Matrice singulière : pivot nul à l'étape %d.\n", i - 1);
+            freeMatrice(W);
+            freeMatrice(L);
+            freeMatrice(U);
+            return nullptr;
+        }
+        for (int j = 1; j <= n; j++) {
+            double t = getMath(i, j, W);
+            setMath(i, j, getMath(piv, j, W), W);
+            setMath(piv, j, t, W);
+        }
+        for (int k = 1; k < i; k++) {
+            double t = getMath(i, k, L);
+            setMath(i, k, getMath(piv, k, L), L);
+            setMath(piv, k, t, L);
+        }
+        std::swap(p[static_cast<std::size_t>(i - 1)], p[static_cast<std::size_t>(piv - 1)]);
+        for (int j = i; j <= n; j++) {
+            double sum = 0.0;
+            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(i, k, L) * getMath(k, j, U);
+            setMath(i, j, getMath(i, j, W) - sum, U);
+        }
+        for (int j = i + 1; j <= n; j++) {
+            double sum = 0.0;
+            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(j, k, L) * getMath(k, i, U);
+            setMath(j, i, (getMath(j, i, W) - sum) / getMath(i, i, U), L);
+        }
+    }
+    freeMatrice(W);
+    for (int i = 0; i < n; i++) perm[i] = p[static_cast<std::size_t>(i)];
+    return pair(L, U);
+}
+
+matrice *resolutionLUPivot2(matricePair LU, const int *perm, const matrice *b) {
+    const matrice *L = LU[0], *U = LU[1];
+    if (!reference::isTriangInf(L)) {
+        err("L n'est pas triangulaire inférieure.\n");
+        return nullptr;
+    }
+    int n = L->size_y;
+    if (U->size_x != n || U->size_y != n) {
+        err("L et U ne sont pas deux matrices carrées du même ordre.\n");
+        return nullptr;
+    }
+    if (!reference::isTriangSup(U)) err("L n'est pas triangulaire supérieure.\n");
+    std::vector<int> vu(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; i++) {
+        if (perm[i] < 0 || perm[i] >= n || vu[static_cast<std::size_t>(perm[i])]++) {
+            std::fprintf(stderr, "perm n'est pas une permutation des lignes 0 à %d.\n", n - 1);
+            return nullptr;
+        }
+    }
+    if (b->size_y != n) {
+        err("L et b n'ont pas le même nombre de lignes.\n");
+        return nullptr;
+    }
+    if (b->size_x == 0) {
+        err("b n'a aucune colonne.\n");
+        return nullptr;
+    }
+    // Both substitutions stay quiet: the shapes are checked, and U's
+    // warning, if any, was written once above.
+    matrice *x = constructMatrice(b->size_x, n, 0.0);
+    matrice *Pb = constructMatrice(1, n, 0.0);
+    for (int j = 0; j < b->size_x; j++) {
+        for (int i = 0; i < n; i++) set(0, i, get(j, perm[i], b), Pb);
+        matrice *y = reference::solinf(L, Pb);
+        matrice *xj = constructMatrice(1, n, 0.0);
+        for (int r = n - 1; r >= 0; r--) {
+            double sum = 0.0;
+            for (int c = r + 1; c < n; c++) sum = sum + get(c, r, U) * get(0, c, xj);
+            set(0, r, (get(0, r, y) - sum) / get(r, r, U), xj);
+        }
+        for (int i = 0; i < n; i++) set(j, i, get(0, i, xj), x);
+        freeMatrice(y);
+        freeMatrice(xj);
+    }
+    freeMatrice(Pb);
+    return x;
+}
+
+matrice *resolutionLUPivot(const matrice *A, const matrice *b) {
+    if (!isSquare(A)) {
+        err("A non carrée\n");
+        return nullptr;
+    }
+    if (b->size_y != A->size_x) {
+        err("A et b n'ont pas le même nombre de lignes.\n");
+        return nullptr;
+    }
+    if (b->size_x == 0) {
+        err("b n'a aucune colonne.\n");
+        return nullptr;
+    }
+    std::vector<int> perm(static_cast<std::size_t>(A->size_x));
+    matricePair LU = reference::FactLUPivot(A, perm.data());
+    if (LU == nullptr) return nullptr;
+    matrice *x = reference::resolutionLUPivot2(LU, perm.data(), b);
+    freePair(LU);
+    return x;
+}
+
+// The inverse of P*A by the straightforward inverse, its column i becoming
+// column perm[i].
+matrice *inversePivot(const matrice *A) {
+    if (!isSquare(A)) {
+        err("Matrice non carrée");
+        return nullptr;
+    }
+    int n = A->size_x;
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    matricePair LU = reference::FactLUPivot(A, perm.data());
+    if (LU == nullptr) return nullptr;
+    freePair(LU);
+    matrice *res = constructMatrice(n, n, 0.0);
+    if (n == 0) return res;
+    matrice *PA = constructMatrice(n, n, 0.0);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) set(j, i, get(j, perm[static_cast<std::size_t>(i)], A), PA);
+    matrice *X = reference::inverse(PA);
+    for (int i = 0; i < n; i++)
+        for (int r = 0; r < n; r++) set(perm[static_cast<std::size_t>(i)], r, get(i, r, X), res);
+    freeMatrice(PA);
+    freeMatrice(X);
     return res;
 }
 

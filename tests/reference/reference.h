@@ -26,6 +26,11 @@ matrice *inverse(const matrice *A);
 matricePair trigGauss(const matrice *A0, const matrice *b0);
 matrice *ResolutionGauss(const matrice *A, const matrice *b);
 
+matricePair FactLUPivot(const matrice *A, int *perm);
+matrice *resolutionLUPivot(const matrice *A, const matrice *b);
+matrice *resolutionLUPivot2(matricePair LU, const int *perm, const matrice *b);
+matrice *inversePivot(const matrice *A);
+
 void freePair(matricePair p);
 
 }  // namespace reference
