@@ -4,7 +4,9 @@
 //
 // The systems are the program's: the square of the tridiagonal test matrix
 // (3 on the diagonal, 1 beside it), symmetric positive definite, with a
-// right-hand side of ones. Counters: GFlops, with the conventional flop
+// right-hand side of ones. The solvers that pivot run on a dense random
+// matrix (entries uniform in [-1, 1], fixed seed), where rows are
+// exchanged at almost every step. Counters: GFlops, with the conventional flop
 // count of each operation (the same count for every implementation).
 // bench/tableau.py turns the JSON output into the README's table.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,8 @@ namespace {
 
 struct Cas {
     int n;
-    matrice *A, *b, *L, *U;
+    matrice *A, *b, *L, *U, *G;
+    std::vector<int> perm;
     pairs::Probleme p;
 };
 
@@ -40,7 +44,7 @@ matrice *tridiagonale(int n) {
 }
 
 Cas *preparer(int n) {
-    auto *c = new Cas{n, nullptr, nullptr, nullptr, nullptr, {}};
+    auto *c = new Cas{n, nullptr, nullptr, nullptr, nullptr, nullptr, std::vector<int>(n), {}};
     matrice *T = tridiagonale(n);
     c->A = multiply(T, T);
     freeMatrice(T);
@@ -52,6 +56,17 @@ Cas *preparer(int n) {
         for (int y = 0; y < n; y++) c->p.A.push_back(c->A->values[x][y]);
     c->p.B = c->p.A;
     c->p.b.assign(n, 1.0);
+    std::mt19937_64 gen(20261223u + static_cast<unsigned>(n));
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    c->G = constructMatrice(n, n, 0.0);
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y < n; y++) c->G->values[x][y] = u(gen);
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y < n; y++) c->p.G.push_back(c->G->values[x][y]);
+    c->p.tA.resize(c->p.G.size());
+    c->p.tb.resize(static_cast<std::size_t>(n));
+    c->p.work.resize(static_cast<std::size_t>(n) * 64);
+    c->p.ipiv.resize(static_cast<std::size_t>(n));
     return c;
 }
 
@@ -131,6 +146,19 @@ int main(int argc, char **argv) {
                      {"lib", liberant([c] { return resolutionLU(c->A, c->b); })},
                      {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })},
                      {"eigen", siEigen([p] { pairs::eigenResolutionLU(*p); })}});
+        pairs::Probleme *q = &c->p;
+        enregistrer("FactLUPivot", n, 2 * n3 / 3,
+                    {{"ref", siRef(liberantPaire([c] { return reference::FactLUPivot(c->G, c->perm.data()); }))},
+                     {"lib", liberantPaire([c] { return FactLUPivot(c->G, c->perm.data()); })},
+                     {"blas", siBlas([q] { pairs::blasFactLUPivot(*q); })}});
+        enregistrer("resolutionLUPivot", n, 2 * n3 / 3 + 2 * n2,
+                    {{"ref", siRef(liberant([c] { return reference::resolutionLUPivot(c->G, c->b); }))},
+                     {"lib", liberant([c] { return resolutionLUPivot(c->G, c->b); })},
+                     {"blas", siBlas([q] { pairs::blasResolutionLUPivot(*q); })}});
+        enregistrer("inversePivot", n, 2 * n3,
+                    {{"ref", siRef(liberant([c] { return reference::inversePivot(c->G); }))},
+                     {"lib", liberant([c] { return inversePivot(c->G); })},
+                     {"blas", siBlas([q] { pairs::blasInversePivot(*q); })}});
         enregistrer("Cholesky", n, n3 / 3,
                     {{"ref", siRef(liberant([c] { return reference::Cholesky(c->A); }))},
                      {"lib", liberant([c] { return Cholesky(c->A); })},

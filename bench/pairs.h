@@ -11,7 +11,17 @@ namespace pairs {
 struct Probleme {
     int n;
     std::vector<double> A, B, b;  // A: the system, B: a second matrix for products
+    std::vector<double> G;        // a dense random general matrix (entries in [-1, 1])
+    // Work buffers, allocated once outside the timed region; a call copies
+    // its inputs into them, as our solvers copy or read theirs.
+    std::vector<double> tA, tb, work;
+    std::vector<int> ipiv;
 };
+
+// On the general matrix G, with partial pivoting, into the work buffers.
+void blasFactLUPivot(Probleme &p);         // dgetrf
+void blasResolutionLUPivot(Probleme &p);   // dgesv
+void blasInversePivot(Probleme &p);        // dgetrf + dgetri
 
 bool openblas();  // whether OpenBLAS was built in
 void openblasUnCoeur();

@@ -13,6 +13,9 @@ void blasResolutionCholesky(const Probleme &) {}
 void blasInverse(const Probleme &) {}
 void blasSolinf(const Probleme &) {}
 void blasMultiply(const Probleme &) {}
+void blasFactLUPivot(Probleme &) {}
+void blasResolutionLUPivot(Probleme &) {}
+void blasInversePivot(Probleme &) {}
 #endif
 #ifndef SOLVEURS_AVEC_EIGEN
 bool eigen() { return false; }

@@ -1,6 +1,7 @@
 // solveurs benchmark: LAPACK and BLAS as OpenBLAS ships them, one thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pairs.h"
@@ -78,6 +79,29 @@ void blasMultiply(const Probleme &p) {
     const double un = 1.0, zero = 0.0;
     dgemm_("N", "N", &p.n, &p.n, &p.n, &un, p.A.data(), &p.n, p.B.data(), &p.n, &zero, c.data(), &p.n);
     benchmark::DoNotOptimize(c.data());
+}
+
+void blasFactLUPivot(Probleme &p) {
+    int info;
+    std::copy(p.G.begin(), p.G.end(), p.tA.begin());
+    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
+    benchmark::DoNotOptimize(p.tA.data());
+}
+
+void blasResolutionLUPivot(Probleme &p) {
+    int info, un = 1;
+    std::copy(p.G.begin(), p.G.end(), p.tA.begin());
+    std::copy(p.b.begin(), p.b.end(), p.tb.begin());
+    dgesv_(&p.n, &un, p.tA.data(), &p.n, p.ipiv.data(), p.tb.data(), &p.n, &info);
+    benchmark::DoNotOptimize(p.tb.data());
+}
+
+void blasInversePivot(Probleme &p) {
+    int info, lwork = static_cast<int>(p.work.size());
+    std::copy(p.G.begin(), p.G.end(), p.tA.begin());
+    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
+    dgetri_(&p.n, p.tA.data(), &p.n, p.ipiv.data(), p.work.data(), &lwork, &info);
+    benchmark::DoNotOptimize(p.tA.data());
 }
 
 }  // namespace pairs

@@ -428,4 +428,188 @@ TEST_P(ResidualTest, EverySolverSolves) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, ResidualTest, ::testing::Values(1, 2, 3, 5, 10, 31, 50, 64, 65, 100, 127, 250, 300));
 
+// ---------------------------------------------------------------------------
+// LU with partial pivoting
+
+const std::string kSinguliere0 = "Matrice singulière : pivot nul à l'étape 0.\n";
+const std::string kSinguliere1 = "Matrice singulière : pivot nul à l'étape 1.\n";
+
+// The rows of m, bit for bit (signed zeros included); an expected NaN only
+// asks for a NaN.
+::testing::AssertionResult memesRangees(const matrice *m, const Rows &attendu) {
+    if (m->size_y != static_cast<int>(attendu.size())) return ::testing::AssertionFailure() << "rows " << m->size_y;
+    for (int y = 0; y < m->size_y; y++)
+        for (int x = 0; x < m->size_x; x++) {
+            const double a = attendu[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], v = m->values[x][y];
+            if (std::isnan(a) ? !std::isnan(v) : support::bits(a) != support::bits(v))
+                return ::testing::AssertionFailure() << "cell (" << x << "," << y << "): " << v << " vs " << a;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// The factors and the permutation of small matrices whose pivots show the
+// rule: the first row of largest magnitude, NaN never chosen over the row
+// in place, an exact zero (of either sign) refused.
+TEST(PivotLUTest, DocumentedFactors) {
+    struct Cas { const char *nom; Mat A; std::vector<int> perm; Rows L, U; std::string messages; };
+    std::vector<Cas> cas;
+    cas.push_back({"one", lignes({{5}}), {0}, {{1}}, {{5}}, ""});
+    cas.push_back({"exchange", lignes({{0, 1}, {1, 0}}), {1, 0}, {{1, 0}, {0, 1}}, {{1, 0}, {0, 1}}, ""});
+    cas.push_back({"larger_below", lignes({{4, 3}, {6, 3}}), {1, 0}, {{1, 0}, {4.0 / 6, 1}},
+                   {{6, 3}, {0, 3 - (4.0 / 6) * 3}}, ""});
+    cas.push_back({"tie_keeps_the_top_row", lignes({{1, 2}, {-1, 3}}), {0, 1}, {{1, 0}, {-1, 1}}, {{1, 2}, {0, 5}},
+                   ""});
+    cas.push_back({"nan_in_place_stays", lignes({{kNaN, 1}, {5, 1}}), {0, 1}, {{1, 0}, {kNaN, 1}}, {{kNaN, 1}, {0, kNaN}},
+                   ""});
+    cas.push_back({"nan_below_not_chosen", lignes({{1, 1}, {kNaN, 2}}), {0, 1}, {{1, 0}, {kNaN, 1}},
+                   {{1, 1}, {0, kNaN}}, ""});
+    cas.push_back({"infinity_below_chosen", lignes({{1, 1}, {-kInf, 2}}), {1, 0}, {{1, 0}, {-0.0, 1}},
+                   {{-kInf, 2}, {0, 1}}, ""});
+    cas.push_back({"three_exchanges", lignes({{0, 0, 1}, {0, 2, 0}, {3, 0, 0}}), {2, 1, 0},
+                   {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{3, 0, 0}, {0, 2, 0}, {0, 0, 1}}, ""});
+    cas.push_back({"empty", Mat(constructMatrice(0, 0, 0)), {}, {}, {}, ""});
+    for (auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Mat A0(copy(c.A.get()));
+        std::vector<int> perm(c.perm.size(), -1);
+        Paire p;
+        EXPECT_EQ(erreurs([&] { p.reset(FactLUPivot(c.A.get(), perm.data())); }), c.messages);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(perm, c.perm);
+        EXPECT_TRUE(memesRangees(p.get()[0], c.L)) << "L";
+        EXPECT_TRUE(memesRangees(p.get()[1], c.U)) << "U";
+        EXPECT_TRUE(memesBits(c.A.get(), A0.get(), support::Nan::exact));
+    }
+}
+
+// Every refusal of the four functions: its exact message, no result, the
+// arguments untouched (perm included, which is written only on success).
+TEST(PivotLUTest, RefusalsSayWhyAndTouchNothing) {
+    using Appel = std::function<bool(const matrice *, const matrice *, int *)>;  // true: a result
+    auto fact = [](const matrice *A, const matrice *, int *perm) {
+        Paire p(FactLUPivot(A, perm));
+        return p != nullptr;
+    };
+    auto resol = [](const matrice *A, const matrice *b, int *) { return Mat(resolutionLUPivot(A, b)) != nullptr; };
+    auto inv = [](const matrice *A, const matrice *, int *) { return Mat(inversePivot(A)) != nullptr; };
+    struct Cas { const char *nom; Appel f; Mat A, b; bool sansPerm; std::string messages; };
+    std::vector<Cas> cas;
+    auto carre = [] { return lignes({{1, 2}, {3, 4}}); };
+    auto nul = [] { return Mat(); };
+    cas.push_back({"fact_null_A", fact, nul(), nul(), false, "[ERREUR] ARGUMENT NUL : A\n"});
+    cas.push_back({"fact_null_perm", fact, carre(), nul(), true, "[ERREUR] ARGUMENT NUL : perm\n"});
+    cas.push_back({"fact_not_square", fact, lignes({{1, 2, 3}, {4, 5, 6}}), nul(), false, "A non carrée\n"});
+    cas.push_back({"fact_zero_pivots_of_both_signs", fact, lignes({{0, 1}, {-0.0, 1}}), nul(), false, kSinguliere0});
+    cas.push_back({"fact_singular_later", fact, lignes({{1, 2}, {2, 4}}), nul(), false, kSinguliere1});
+    cas.push_back({"fact_zero_column", fact, lignes({{1, 0, 2}, {3, 0, 4}, {5, 0, 6}}), nul(), false, kSinguliere1});
+    cas.push_back({"solve_null_A", resol, nul(), colonne({1, 1}), false, "[ERREUR] ARGUMENT NUL : A\n"});
+    cas.push_back({"solve_null_b", resol, carre(), nul(), false, "[ERREUR] ARGUMENT NUL : b\n"});
+    cas.push_back({"solve_not_square", resol, lignes({{1, 2, 3}, {4, 5, 6}}), colonne({1, 1}), false,
+                   "A non carrée\n"});
+    cas.push_back({"solve_b_short", resol, carre(), colonne({1}), false, "A et b n'ont pas le même nombre de lignes.\n"});
+    cas.push_back({"solve_b_long", resol, carre(), colonne({1, 2, 3}), false,
+                   "A et b n'ont pas le même nombre de lignes.\n"});
+    cas.push_back({"solve_b_no_column", resol, carre(), Mat(constructMatrice(0, 2, 0)), false, kSansColonne});
+    cas.push_back({"solve_singular", resol, lignes({{1, 2}, {2, 4}}), colonne({1, 1}), false, kSinguliere1});
+    cas.push_back({"inverse_null_A", inv, nul(), nul(), false, "[ERREUR] ARGUMENT NUL : A\n"});
+    cas.push_back({"inverse_not_square", inv, lignes({{1, 2, 3}, {4, 5, 6}}), nul(), false, "Matrice non carrée"});
+    cas.push_back({"inverse_singular", inv, lignes({{0, 0}, {0, 0}}), nul(), false, kSinguliere0});
+    for (auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Mat A0(c.A ? copy(c.A.get()) : nullptr), b0(c.b ? copy(c.b.get()) : nullptr);
+        std::vector<int> perm(4, -7);
+        bool resultat = true;
+        EXPECT_EQ(erreurs([&] { resultat = c.f(c.A.get(), c.b.get(), c.sansPerm ? nullptr : perm.data()); }),
+                  c.messages);
+        EXPECT_FALSE(resultat);
+        EXPECT_EQ(perm, std::vector<int>(4, -7));
+        EXPECT_TRUE(memesBits(c.A.get(), A0.get(), support::Nan::exact));
+        EXPECT_TRUE(memesBits(c.b.get(), b0.get(), support::Nan::exact));
+    }
+}
+
+// The solve with given factors refuses what it cannot use, warns as solsup
+// does for a U with cells below its diagonal, and reads nothing outside b.
+TEST(PivotLUTest, SolveWithFactorsRefusesWhatItCannotUse) {
+    struct Cas { const char *nom; Rows L, U; std::vector<int> perm; Mat b; bool resultat; std::string messages; };
+    const Rows I = {{1, 0}, {0, 1}};
+    std::vector<Cas> cas;
+    cas.push_back({"good", I, I, {1, 0}, lignes({{1, 3}, {2, 4}}), true, ""});
+    cas.push_back({"L_not_lower", {{1, 5}, {0, 1}}, I, {0, 1}, colonne({1, 1}), false, kPasInf});
+    cas.push_back({"U_other_order", I, {{1}}, {0, 1}, colonne({1, 1}), false,
+                   "L et U ne sont pas deux matrices carrées du même ordre.\n"});
+    cas.push_back({"U_not_upper_warns", I, {{1, 0}, {2, 1}}, {0, 1}, colonne({1, 1}), true, kPasSup});
+    cas.push_back({"perm_repeats", I, I, {1, 1}, colonne({1, 1}), false,
+                   "perm n'est pas une permutation des lignes 0 à 1.\n"});
+    cas.push_back({"perm_outside", I, I, {0, 2}, colonne({1, 1}), false,
+                   "perm n'est pas une permutation des lignes 0 à 1.\n"});
+    cas.push_back({"perm_negative", I, I, {-1, 0}, colonne({1, 1}), false,
+                   "perm n'est pas une permutation des lignes 0 à 1.\n"});
+    cas.push_back({"b_short", I, I, {0, 1}, colonne({1}), false, kLignes});
+    cas.push_back({"b_no_column", I, I, {0, 1}, Mat(constructMatrice(0, 2, 0)), false, kSansColonne});
+    for (auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Mat L(constructMatrice(static_cast<int>(c.L[0].size()), static_cast<int>(c.L.size()), 0.0));
+        Mat U(constructMatrice(static_cast<int>(c.U[0].size()), static_cast<int>(c.U.size()), 0.0));
+        for (std::size_t y = 0; y < c.L.size(); y++)
+            for (std::size_t x = 0; x < c.L[y].size(); x++) L->values[x][y] = c.L[y][x];
+        for (std::size_t y = 0; y < c.U.size(); y++)
+            for (std::size_t x = 0; x < c.U[y].size(); x++) U->values[x][y] = c.U[y][x];
+        matrice *pair[2] = {L.get(), U.get()};
+        Mat x;
+        EXPECT_EQ(erreurs([&] { x.reset(resolutionLUPivot2(pair, c.perm.data(), c.b.get())); }), c.messages);
+        EXPECT_EQ(x != nullptr, c.resultat);
+    }
+    // The good case: x = P.b, column by column.
+    Mat L(id(2)), U(id(2)), b = lignes({{1, 3}, {2, 4}});
+    matrice *pair[2] = {L.get(), U.get()};
+    const int perm[2] = {1, 0};
+    Mat x(resolutionLUPivot2(pair, perm, b.get()));
+    EXPECT_EQ(rangees(x.get()), (Rows{{2, 4}, {1, 3}}));
+    EXPECT_EQ(erreurs([&] { x.reset(resolutionLUPivot2(nullptr, perm, b.get())); }), "[ERREUR] ARGUMENT NUL : LU\n");
+    matrice *sansU[2] = {L.get(), nullptr};
+    EXPECT_EQ(erreurs([&] { x.reset(resolutionLUPivot2(sansU, perm, b.get())); }), "[ERREUR] ARGUMENT NUL : U\n");
+    EXPECT_EQ(erreurs([&] { x.reset(resolutionLUPivot2(pair, nullptr, b.get())); }), "[ERREUR] ARGUMENT NUL : perm\n");
+    EXPECT_EQ(x, nullptr);
+}
+
+// Random general matrices with a zero leading entry, which LU without
+// exchanges cannot solve: the pivoted solve of three right-hand sides and
+// the pivoted inverse have small scaled residuals.
+class PivotResidualTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PivotResidualTest, SolvesWhatLUWithoutExchangesCannot) {
+    const int n = GetParam();
+    support::Aleatoire rnd(support::graine() + 7u * static_cast<unsigned>(n));
+    Mat A = rnd.remplie(n, n);
+    A->values[0][0] = 0.0;
+    Mat b = rnd.remplie(3, n);
+    Mat sansEchange(resolutionLU(A.get(), b.get()));
+    EXPECT_FALSE(std::isfinite(sansEchange->values[0][0]));
+    std::string err = erreurs([&] {
+        Mat x(resolutionLUPivot(A.get(), b.get()));
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(x->size_x, 3);
+        for (int j = 0; j < 3; j++) {
+            Mat xj(constructMatrice(1, n, 0.0)), bj(constructMatrice(1, n, 0.0));
+            for (int y = 0; y < n; y++) {
+                xj->values[0][y] = x->values[j][y];
+                bj->values[0][y] = b->values[j][y];
+            }
+            EXPECT_LT(residu(A.get(), xj.get(), bj.get()), 30.0) << "column " << j;
+        }
+        Mat inv(inversePivot(A.get()));
+        ASSERT_NE(inv, nullptr);
+        Mat I(multiply(A.get(), inv.get()));
+        double e = 0;
+        for (int x = 0; x < n; x++)
+            for (int y = 0; y < n; y++) e = std::max(e, std::fabs(I->values[x][y] - (x == y ? 1.0 : 0.0)));
+        EXPECT_LT(e / (n * normeInf(A.get()) * normeInf(inv.get()) * std::numeric_limits<double>::epsilon()), 30.0);
+    });
+    EXPECT_EQ(err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, PivotResidualTest,
+                         ::testing::Values(2, 3, 5, 10, 15, 16, 17, 31, 32, 33, 50, 64, 65, 100, 127, 150, 250, 300));
+
 }  // namespace
