@@ -184,19 +184,29 @@ bool factoriserLU(int n, double *const *A, double *const *W) {
 // candidate v_r = A(r,c) - S(r,c), exactly the difference that LU divides.
 // The pivot is the first row of largest |v_r| (a comparison with NaN is
 // false, so NaN is never chosen over row c); rows c and the pivot's are
-// exchanged in the leaf at once, in the rest of W when the leaf ends (no one
-// reads the rest meanwhile), and in perm, through which A is read. Since
-// every cell of W in rows >= c has received the same terms in every column,
-// the exchange leaves W as LU would have it for the exchanged matrix: the
-// factors are those of LU for P*A, bit for bit.
+// exchanged at once in the leaf's columns and in perm, through which A is
+// read. The other columns take the exchanges when the recursion reaches
+// them (the right half of a panel just before its update, the left half
+// when the right half is done), as dgetrf2 applies them: no one reads them
+// meanwhile, and every cell of W in rows >= c has received the same terms
+// in every column, so the exchange leaves W as LU would have it for the
+// exchanged matrix. The factors are those of LU for P*A, bit for bit.
 
 struct LUPivot : LUDe<LignesPermutees> {
     int *perm;
 
-    // The candidates of column c: rows [c, n), terms [p, c).
-    void candidats(int p, int c) {
+    // The candidates of column c: rows [c, n), terms [p, c); returns the
+    // pivot row. Row c stays the pivot unless a later row is strictly
+    // larger in magnitude, and then the first such row of the largest
+    // magnitude wins. The sixteen lanes of the vector loop each keep the
+    // first of their largest (a NaN never compares larger), the lanes are
+    // merged by magnitude then row, and the rows past the last full
+    // sixteen follow in order: the same row as one scan from the top.
+    int candidats(int p, int c) {
         double *wc = W[c];
         const double *ac = A[c];
+        v4 plus[4], ligne[4];
+        for (int v = 0; v < 4; v++) plus[v] = ligne[v] = diffuser(-1.0);
         int r = c;
         for (; r + 16 <= n; r += 16) {
             v4 s[4];
@@ -205,28 +215,38 @@ struct LUPivot : LUDe<LignesPermutees> {
                 const v4 u = diffuser(wc[k]);
                 for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
             }
-            for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, a.quatre(ac, r + 4 * v) - s[v]);
+            for (int v = 0; v < 4; v++) {
+                const v4 cand = a.quatre(ac, r + 4 * v) - s[v];
+                ranger(wc + r + 4 * v, cand);
+                const v4 m = valeurAbsolue(cand);
+                const v4 ici = v4{0, 1, 2, 3} + diffuser(r + 4 * v);
+                const i4 mieux = m > plus[v];
+                plus[v] = choisir(mieux, m, plus[v]);
+                ligne[v] = choisir(mieux, ici, ligne[v]);
+            }
         }
+        double meilleur = -1.0;
+        int piv = c;
+        for (int v = 0; v < 4; v++)
+            for (int l = 0; l < 4; l++) {
+                const int ici = static_cast<int>(ligne[v][l]);
+                if (ici >= 0 && (plus[v][l] > meilleur || (plus[v][l] == meilleur && ici < piv))) {
+                    meilleur = plus[v][l];
+                    piv = ici;
+                }
+            }
         for (; r < n; r++) {
             double sum = wc[r];
             for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
             wc[r] = a(ac, r) - sum;
-        }
-    }
-
-    // The first row from c down of largest magnitude.
-    int choisirPivot(int c) const {
-        const double *wc = W[c];
-        int piv = c;
-        double plus = __builtin_fabs(wc[c]);
-        for (int r = c + 1; r < n; r++) {
             const double m = __builtin_fabs(wc[r]);
-            if (m > plus) {
-                plus = m;
+            if (m > meilleur) {
+                meilleur = m;
                 piv = r;
             }
         }
-        return piv;
+        // A NaN in row c: no comparison with it is true, so it stays.
+        return wc[c] != wc[c] ? c : piv;
     }
 
     void echanger(int j, int r, int s) const {
@@ -235,8 +255,22 @@ struct LUPivot : LUDe<LignesPermutees> {
         W[j][s] = t;
     }
 
+    int *pivots;  // pivots[c]: the row exchanged with row c at step c
+
+    // The exchanges of steps [s0, s1), in order, in columns [c0, c1).
+    void echangerColonnes(int s0, int s1, int c0, int c1) const {
+        for (int j = c0; j < c1; j++) {
+            double *w = W[j];
+            for (int c = s0; c < s1; c++) {
+                const int s = pivots[c];
+                const double t = w[c];
+                w[c] = w[s];
+                w[s] = t;
+            }
+        }
+    }
+
     int feuille(int p, int q) {
-        int pivots[FEUILLE];
         for (int c = p; c < q; c++) {
             double *wc = W[c];
             for (int r = p; r < c; r++) {
@@ -244,10 +278,9 @@ struct LUPivot : LUDe<LignesPermutees> {
                 for (int k = p; k < r; k++) sum = sum + W[k][r] * wc[k];
                 wc[r] = a(A[c], r) - sum;
             }
-            candidats(p, c);
-            const int piv = choisirPivot(c);
+            const int piv = candidats(p, c);
             if (wc[piv] == 0.0) return c;
-            pivots[c - p] = piv;
+            pivots[c] = piv;
             if (piv != c) {
                 for (int j = p; j < q; j++) echanger(j, c, piv);
                 const int t = perm[c];
@@ -257,20 +290,33 @@ struct LUPivot : LUDe<LignesPermutees> {
             const double pivot = wc[c];
             for (int r = c + 1; r < n; r++) wc[r] = wc[r] / pivot;
         }
-        for (int j = 0; j < n; j++) {
-            if (j == p) j = q;
-            if (j >= n) break;
-            for (int c = p; c < q; c++) echanger(j, c, pivots[c - p]);
-        }
+        return -1;
+    }
+
+    // Columns [p, q), rows [p, n): panneauRecursif with the exchanges.
+    int panneau(int p, int q) {
+        if (q - p <= FEUILLE) return feuille(p, q);
+        const int m = milieu(p, q);
+        int nul = panneau(p, m);
+        if (nul >= 0) return nul;
+        echangerColonnes(p, m, m, q);
+        ligneBlocRecursif<false>(*this, W, p, m, m, q);
+        gemm<false>(n - m, q - m, m - p, Vue{W, m, p, false}, Vue{W, p, m, false}, Vue{W, m, m, false}, false,
+                    tampon);
+        nul = panneau(m, q);
+        if (nul >= 0) return nul;
+        echangerColonnes(m, q, p, m);
         return -1;
     }
 };
 
 int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
     for (int i = 0; i < n; i++) perm[i] = i;
-    LUPivot lu{{n, A, W, espace(tailleTampon(n, n)), {perm}}, perm};
-    if (lu.tampon == nullptr) return -2;
-    return panneauRecursif<false>(lu, W, 0, n);
+    int *pivots = static_cast<int *>(__builtin_malloc(sizeof(int) * static_cast<unsigned long>(n > 0 ? n : 1)));
+    LUPivot lu{{n, A, W, espace(tailleTampon(n, n)), {perm}}, perm, pivots};
+    const int etat = lu.tampon == nullptr || pivots == nullptr ? -2 : lu.panneau(0, n);
+    __builtin_free(pivots);
+    return etat;
 }
 
 // --- Cholesky ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // included inside the namespace of one instruction set.
 
 typedef double v4 __attribute__((vector_size(32)));
+typedef long long i4 __attribute__((vector_size(32)));  // lane masks of comparisons
 
 __attribute__((always_inline)) inline v4 charger(const double *p) {
     v4 v;
@@ -15,6 +16,8 @@ __attribute__((always_inline)) inline v4 charger(const double *p) {
 __attribute__((always_inline)) inline void ranger(double *p, v4 v) { __builtin_memcpy(p, &v, sizeof v); }
 
 __attribute__((always_inline)) inline v4 diffuser(double x) { return v4{x, x, x, x}; }
+
+__attribute__((always_inline)) inline i4 diffuserBits(long long x) { return i4{x, x, x, x}; }
 
 // Transposes four vectors: lane j of t[i] becomes lane i of t[j]. With
 // t[j] holding four consecutive cells of column j, t[i] ends holding row i
@@ -45,6 +48,16 @@ __attribute__((always_inline)) inline void rangerLignes(double *const *cols, int
         transposer4(t);
         for (int j = 0; j < 4; j++) ranger(cols[c + j] + r0 + 4 * b, t[j]);
     }
+}
+
+// |x| lane by lane: the sign bit cleared (NaN stays NaN).
+__attribute__((always_inline)) inline v4 valeurAbsolue(v4 x) {
+    return reinterpret_cast<v4>(reinterpret_cast<i4>(x) & diffuserBits(0x7fffffffffffffffLL));
+}
+
+// Lane by lane, a where the mask is set, else b.
+__attribute__((always_inline)) inline v4 choisir(i4 masque, v4 a, v4 b) {
+    return reinterpret_cast<v4>((reinterpret_cast<i4>(a) & masque) | (reinterpret_cast<i4>(b) & ~masque));
 }
 
 inline int minimum(int a, int b) { return a < b ? a : b; }
