@@ -383,16 +383,21 @@ bool systemeCarre(const matrice *A, const matrice *b) {
     return true;
 }
 
-// Whether perm holds each of 0 .. n-1 exactly once.
-bool estPermutation(int n, const int *perm) {
+// Whether perm holds each of 0 .. n-1 exactly once, with its message when
+// it does not (or when there is no memory to tell).
+bool permutationAcceptee(int n, const int *perm) {
     unsigned char *vu = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), 1));
-    if (vu == nullptr) return false;
+    if (vu == nullptr) {
+        sansMemoire(1, n);
+        return false;
+    }
     bool ok = true;
     for (int i = 0; i < n && ok; i++) {
         ok = perm[i] >= 0 && perm[i] < n && !vu[perm[i]];
         if (ok) vu[perm[i]] = 1;
     }
     std::free(vu);
+    if (!ok) std::fprintf(stderr, msg::kPermutationInvalide, n - 1);
     return ok;
 }
 
@@ -459,10 +464,7 @@ matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice
     }
     // As solsup: a warning, and U's upper triangle is used.
     if (!isTriangSup(U)) ecrire(msg::kPasTriangSup);
-    if (!estPermutation(n, perm)) {
-        std::fprintf(stderr, msg::kPermutationInvalide, n - 1);
-        return nullptr;
-    }
+    if (!permutationAcceptee(n, perm)) return nullptr;
     if (b->size_y != n) {
         ecrire(msg::kLignesLb);
         return nullptr;

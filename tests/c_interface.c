@@ -1,5 +1,6 @@
 /* solveurs tests: the interface used from C. It includes every header,
- * solves a small system with each method and checks the results. */
+ * solves a small system with each method (and one that needs its rows
+ * exchanged with the pivoted LU) and checks the results. */
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 #include <solveurs/utils.h>
@@ -10,18 +11,72 @@
 
 static int echecs = 0;
 
-static void verifier(const char *nom, const matrice *x, const double *attendu, int n) {
-    int i;
-    if (x == NULL || x->size_x != 1 || x->size_y != n) {
+/* x has k columns of n rows, attendu holding them one after the other. */
+static void verifierColonnes(const char *nom, const matrice *x, const double *attendu, int n, int k) {
+    int i, j;
+    if (x == NULL || x->size_x != k || x->size_y != n) {
         printf("%s: no result or wrong shape\n", nom);
         echecs++;
         return;
     }
-    for (i = 0; i < n; i++)
-        if (fabs(x->values[0][i] - attendu[i]) > 1e-12) {
-            printf("%s: entry %d is %.17g, expected %.17g\n", nom, i, x->values[0][i], attendu[i]);
-            echecs++;
-        }
+    for (j = 0; j < k; j++)
+        for (i = 0; i < n; i++)
+            if (fabs(x->values[j][i] - attendu[j * n + i]) > 1e-12) {
+                printf("%s: entry (%d,%d) is %.17g, expected %.17g\n", nom, i, j, x->values[j][i], attendu[j * n + i]);
+                echecs++;
+            }
+}
+
+static void verifier(const char *nom, const matrice *x, const double *attendu, int n) {
+    verifierColonnes(nom, x, attendu, n, 1);
+}
+
+static void libererPaire(matricePair p) {
+    freeMatrice(p[0]);
+    freeMatrice(p[1]);
+    free(p);
+}
+
+/* A = [0 1; 1 1], whose leading entry is zero, with the right-hand sides
+ * (2, 3) and (1, 1): x = (1, 2) and (0, 1), rows exchanged (perm = 1, 0). */
+static void verifierPivot(void) {
+    const double attendu[4] = {1.0, 2.0, 0.0, 1.0};
+    const double inverseAttendu[4] = {-1.0, 1.0, 1.0, 0.0};
+    matrice *A = constructMatrice(2, 2, 0.0);
+    matrice *b = constructMatrice(2, 2, 0.0);
+    int perm[2] = {-1, -1};
+    matricePair lu;
+    matrice *x;
+
+    setMath(1, 2, 1.0, A);
+    setMath(2, 1, 1.0, A);
+    setMath(2, 2, 1.0, A);
+    setMath(1, 1, 2.0, b);
+    setMath(2, 1, 3.0, b);
+    setMath(1, 2, 1.0, b);
+    setMath(2, 2, 1.0, b);
+
+    lu = FactLUPivot(A, perm);
+    if (lu == NULL || perm[0] != 1 || perm[1] != 0) {
+        printf("FactLUPivot: no result or perm (%d, %d), expected (1, 0)\n", perm[0], perm[1]);
+        echecs++;
+    } else {
+        x = resolutionLUPivot2(lu, perm, b);
+        verifierColonnes("resolutionLUPivot2", x, attendu, 2, 2);
+        freeMatrice(x);
+        libererPaire(lu);
+    }
+
+    x = resolutionLUPivot(A, b);
+    verifierColonnes("resolutionLUPivot", x, attendu, 2, 2);
+    freeMatrice(x);
+
+    x = inversePivot(A);
+    verifierColonnes("inversePivot", x, inverseAttendu, 2, 2);
+    freeMatrice(x);
+
+    freeMatrice(A);
+    freeMatrice(b);
 }
 
 int main(void) {
@@ -51,9 +106,7 @@ int main(void) {
     x = resolutionLU2(facto, b);
     verifier("resolutionLU2", x, attendu, 2);
     freeMatrice(x);
-    freeMatrice(facto[0]);
-    freeMatrice(facto[1]);
-    free(facto);
+    libererPaire(facto);
 
     x = ResolutionGauss(A, b);
     verifier("ResolutionGauss", x, attendu, 2);
@@ -69,6 +122,8 @@ int main(void) {
         freeMatrice(inv);
         freeMatrice(I);
     }
+
+    verifierPivot();
 
     freeMatrice(A);
     freeMatrice(b);

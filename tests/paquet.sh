@@ -47,7 +47,8 @@ for genre in statique partagee; do
   (cd examples && "$tmp/ex-$genre/resoudre_cpp" donnees/A.mat donnees/b1.vect donnees/b2.vect) > "$tmp/cpp.txt"
   verifier "$tmp/c.txt" examples/attendu.txt
   verifier "$tmp/cpp.txt" examples/attendu.txt
-  echo "find_package: both examples give the expected solutions"
+  ctest --test-dir "$tmp/ex-$genre" --output-on-failure >/dev/null
+  echo "find_package: the examples give the expected solutions"
 
   # pkg-config, and nothing more
   export PKG_CONFIG_PATH=$prefixe/lib/pkgconfig
