@@ -14,6 +14,11 @@ install(FILES docs/solveurs.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY Matrices DESTINATION ${CMAKE_INSTALL_DATADIR}/solveurs)
 
 set(SOLVEURS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/solveurs)
+if(OpenMP_CXX_FOUND AND NOT BUILD_SHARED_LIBS)
+  set(SOLVEURS_STATIQUE_OPENMP TRUE)
+else()
+  set(SOLVEURS_STATIQUE_OPENMP FALSE)
+endif()
 install(EXPORT solveursTargets NAMESPACE solveurs:: DESTINATION ${SOLVEURS_CMAKE_DIR})
 configure_package_config_file(cmake/solveursConfig.cmake.in
   ${PROJECT_BINARY_DIR}/solveursConfig.cmake INSTALL_DESTINATION ${SOLVEURS_CMAKE_DIR})
@@ -24,11 +29,18 @@ install(FILES ${PROJECT_BINARY_DIR}/solveursConfig.cmake ${PROJECT_BINARY_DIR}/s
 
 # The library is C++ inside: a static one brings the C++ runtime and the
 # maths library in its link flags; a shared one records them itself.
+# The OpenMP runtime (libgomp with gcc) goes with them.
+set(_omp "")
+if(OpenMP_CXX_FOUND)
+  foreach(l ${OpenMP_CXX_LIB_NAMES})
+    string(APPEND _omp " -l${l}")
+  endforeach()
+endif()
 if(BUILD_SHARED_LIBS)
   set(SOLVEURS_PC_LIBS "")
-  set(SOLVEURS_PC_LIBS_PRIVATE "-lstdc++ -lm")
+  set(SOLVEURS_PC_LIBS_PRIVATE "-lstdc++ -lm${_omp}")
 else()
-  set(SOLVEURS_PC_LIBS "-lstdc++ -lm")
+  set(SOLVEURS_PC_LIBS "-lstdc++ -lm${_omp}")
   set(SOLVEURS_PC_LIBS_PRIVATE "")
 endif()
 configure_file(cmake/solveurs.pc.in ${PROJECT_BINARY_DIR}/solveurs.pc @ONLY)

@@ -279,19 +279,25 @@ matrice *inverse(const matrice *A) noexcept {
         return nullptr;
     }
     const int n = A->size_x;
-    matricePair facto = FactLU(A);
-    if (facto == nullptr) return nullptr;
-    matrice *final = constructMatrice(n, n, 0.0);
-    if (final != nullptr) {
-        // The n solves of resolutionLU2 with the unit vectors, side by side:
-        // with factors from FactLU they write no message.
-        const matrice *L = facto[0];
-        if (!k::inverserLU(n, L->values, facto[1]->values, final->values, inferieureFinie(n, L), false)) {
-            freeMatrice(final);
-            final = sansMemoire(n, n);
-        }
+    if (n == 0) {
+        // The factorisation of a matrix without cells reports the cells it
+        // names; the inverse is as empty.
+        matricePair facto = FactLU(A);
+        if (facto == nullptr) return nullptr;
+        libererPaire(facto);
+        return constructMatrice(0, 0, 0.0);
     }
-    libererPaire(facto);
+    // FactLU's factors are made in the result's own storage, copied row by
+    // row by the kernel, then replaced by the n solves of resolutionLU2 with
+    // the unit vectors, side by side (with such factors they write no
+    // message): the result and one copy of the factors, nothing more.
+    matrice *final = constructMatrice(n, n, 0.0);
+    if (final == nullptr) return nullptr;
+    if (!k::factoriserLU(n, A->values, final->values) ||
+        !k::inverserLU(n, final->values, final->values, inferieureFinie(n, final))) {
+        freeMatrice(final);
+        return sansMemoire(n, n);
+    }
     return final;
 }
 
@@ -341,26 +347,30 @@ matrice *ResolutionGauss(const matrice *A, const matrice *b) noexcept {
 
 namespace {
 
-// The factors of P*A in one matrix W (L below the diagonal, U on and above),
-// perm (n ints) receiving P; no result after a message when A is singular or
-// memory is short. perm is written only on success.
+// The factors of P*A into W (n x n, all +0.0 on entry: L below the
+// diagonal, U on and above), perm (n ints) receiving P; false after a
+// message when A is singular or memory is short. perm is written only on
+// success.
+bool factoriserPivot(const matrice *A, matrice *W, int *perm) {
+    const int n = A->size_x;
+    int *p = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+    const int etape = p != nullptr ? k::factoriserLUPivot(n, A->values, W->values, p) : -2;
+    if (etape >= 0) std::fprintf(stderr, msg::kSinguliere, etape);
+    if (etape == -2) sansMemoire(n, n);
+    if (etape == -1)
+        for (int i = 0; i < n; i++) perm[i] = p[i];
+    std::free(p);
+    return etape == -1;
+}
+
+// The same into a new matrix, or no result.
 matrice *facteursPivot(const matrice *A, int *perm) {
     const int n = A->size_x;
     matrice *W = constructMatrice(n, n, 0.0);
-    int *p = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    int etape = -2;
-    if (W != nullptr && p != nullptr) {
-        etape = k::factoriserLUPivot(n, A->values, W->values, p);
-        if (etape >= 0) std::fprintf(stderr, msg::kSinguliere, etape);
-    }
-    if (etape == -2) sansMemoire(n, n);
-    if (etape == -1) {
-        for (int i = 0; i < n; i++) perm[i] = p[i];
-    } else {
+    if (W != nullptr && !factoriserPivot(A, W, perm)) {
         freeMatrice(W);
         W = nullptr;
     }
-    std::free(p);
     return W;
 }
 
@@ -500,21 +510,21 @@ matrice *inversePivot(const matrice *A) noexcept {
     int *perm = static_cast<int *>(std::malloc(sizeof(int) * taille));
     double **colonnes = static_cast<double **>(std::malloc(sizeof(double *) * taille));
     matrice *final = constructMatrice(n, n, 0.0);
-    matrice *W = perm != nullptr && colonnes != nullptr && final != nullptr ? facteursPivot(A, perm) : nullptr;
-    if (W == nullptr && (perm == nullptr || colonnes == nullptr || final == nullptr)) sansMemoire(n, n);
-    if (W != nullptr) {
+    bool ok = perm != nullptr && colonnes != nullptr && final != nullptr;
+    if (!ok) sansMemoire(n, n);
+    // The factors are made in the result's storage, as for inverse.
+    ok = ok && factoriserPivot(A, final, perm);
+    if (ok) {
         // (P.A)^-1 = A^-1 . P^T: column i of the inverse of P*A is column
         // perm[i] of A's.
         for (int i = 0; i < n; i++) colonnes[i] = final->values[perm[i]];
-        if (!k::inverserLU(n, W->values, W->values, colonnes, inferieureFinie(n, W), true)) {
-            freeMatrice(final);
-            final = sansMemoire(n, n);
-        }
-    } else {
+        ok = k::inverserLU(n, final->values, colonnes, inferieureFinie(n, final));
+        if (!ok) sansMemoire(n, n);
+    }
+    if (!ok) {
         freeMatrice(final);
         final = nullptr;
     }
-    freeMatrice(W);
     std::free(colonnes);
     std::free(perm);
     return final;

@@ -33,6 +33,7 @@ inline constexpr char kANonCarree[] = "A non carrée\n";
 inline constexpr char kLignesAb[] = "A et b n'ont pas le même nombre de lignes.\n";
 inline constexpr char kPivotNul[] = "Pivot nul";
 
+inline constexpr char kNombreFilsInvalide[] = "[ERREUR] NOMBRE DE FILS INVALIDE %d\n";
 inline constexpr char kArgumentNul[] = "[ERREUR] ARGUMENT NUL : %s\n";
 inline constexpr char kSinguliere[] = "Matrice singulière : pivot nul à l'étape %d.\n";
 inline constexpr char kPermutationInvalide[] = "perm n'est pas une permutation des lignes 0 à %d.\n";

@@ -83,7 +83,7 @@ struct LUDe {
     int n;
     double *const *A;
     double *const *W;
-    double *tampon;
+    Tampon tampon;
     Lignes a;
 
     // The leaf: its diagonal block cell by cell, then the rows below it
@@ -170,9 +170,18 @@ struct LUDe {
 
 using LU = LUDe<LignesDirectes>;
 
+// The workspace of a factorisation of order n, for the thread count in force.
+struct EspaceFacto {
+    int fils;
+    Espace espace;
+    explicit EspaceFacto(int n) : fils(filsPermis()), espace(tailleTampon(n, n, fils)) {}
+    Tampon tampon() const { return Tampon{espace.get(), fils}; }
+};
+
 bool factoriserLU(int n, double *const *A, double *const *W) {
-    LU lu{n, A, W, espace(tailleTampon(n, n)), {}};
-    if (lu.tampon == nullptr) return false;
+    EspaceFacto e(n);
+    LU lu{n, A, W, e.tampon(), {}};
+    if (lu.tampon.p == nullptr) return false;
     panneauRecursif<false>(lu, W, 0, n);
     return true;
 }
@@ -313,8 +322,9 @@ struct LUPivot : LUDe<LignesPermutees> {
 int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
     for (int i = 0; i < n; i++) perm[i] = i;
     int *pivots = static_cast<int *>(__builtin_malloc(sizeof(int) * static_cast<unsigned long>(n > 0 ? n : 1)));
-    LUPivot lu{{n, A, W, espace(tailleTampon(n, n)), {perm}}, perm, pivots};
-    const int etat = lu.tampon == nullptr || pivots == nullptr ? -2 : lu.panneau(0, n);
+    EspaceFacto e(n);
+    LUPivot lu{{n, A, W, e.tampon(), {perm}}, perm, pivots};
+    const int etat = lu.tampon.p == nullptr || pivots == nullptr ? -2 : lu.panneau(0, n);
     __builtin_free(pivots);
     return etat;
 }
@@ -329,7 +339,7 @@ int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
 struct Cholesky {
     int n;
     double *const *A;
-    double *tampon;
+    Tampon tampon;
 
     void panneau(int p, int q) {
         if (q - p <= FEUILLE) {
@@ -376,8 +386,9 @@ struct Cholesky {
 };
 
 bool factoriserCholesky(int n, double *const *A) {
-    Cholesky ch{n, A, espace(tailleTampon(n, n))};
-    if (ch.tampon == nullptr) return false;
+    EspaceFacto e(n);
+    Cholesky ch{n, A, e.tampon()};
+    if (ch.tampon.p == nullptr) return false;
     ch.panneau(0, n);
     for (int j = 1; j < n; j++)
         for (int i = 0; i < j; i++) A[j][i] = 0.0;
@@ -395,7 +406,7 @@ struct Gauss {
     int n;
     double *const *A;
     double eps;
-    double *tampon;
+    Tampon tampon;
 
     // The leaf: its diagonal block cell by cell (with the pivot tests), then
     // the rows below it column by column, sixteen rows at a time.
@@ -463,8 +474,9 @@ struct Gauss {
 };
 
 int eliminer(int n, double *const *A, double *b, double eps) {
-    Gauss g{n, A, eps, espace(tailleTampon(n, n))};
-    if (g.tampon == nullptr) return -2;
+    EspaceFacto e(n);
+    Gauss g{n, A, eps, e.tampon()};
+    if (g.tampon.p == nullptr) return -2;
     const int nul = panneauRecursif<true>(g, A, 0, n);
     if (nul >= 0) return nul;
     for (int k = 0; k + 1 < n; k++) {

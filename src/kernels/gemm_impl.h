@@ -75,31 +75,30 @@ inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
     }
 }
 
-inline void emballerB(const Vue &B, int k0, int kc, int j0, int n, double *Bp) {
-    for (int s = 0; s < n; s += NR) {
-        const int w = minimum(NR, n - s);
-        if (B.transposee) {
-            // B(k, c) is cols[c0 + k][r0 + c]: a sliver's row is contiguous.
-            for (int k = 0; k < kc; k++) {
-                const double *ligne = B.cols[B.c0 + k0 + k] + B.r0 + j0 + s;
-                for (int j = 0; j < w; j++) Bp[j] = ligne[j];
-                for (int j = w; j < NR; j++) Bp[j] = 0.0;
-                Bp += NR;
-            }
-        } else {
-            const double *col[NR];
-            for (int j = 0; j < w; j++) col[j] = B.colonne(j0 + s + j) + k0;
-            if (w == NR) {
-                for (int k = 0; k < kc; k++, Bp += NR)
-                    for (int j = 0; j < NR; j++) Bp[j] = col[j][k];
-                continue;
-            }
-            for (int k = 0; k < kc; k++) {
-                for (int j = 0; j < w; j++) Bp[j] = col[j][k];
-                for (int j = w; j < NR; j++) Bp[j] = 0.0;
-                Bp += NR;
-            }
+// One sliver of B: terms [k0, k0+kc) of columns [j, j+w), w <= NR,
+// padded with zeros to NR columns.
+inline void emballerTrancheB(const Vue &B, int k0, int kc, int j, int w, double *Bp) {
+    if (B.transposee) {
+        // B(k, c) is cols[c0 + k][r0 + c]: a sliver's row is contiguous.
+        for (int k = 0; k < kc; k++) {
+            const double *ligne = B.cols[B.c0 + k0 + k] + B.r0 + j;
+            for (int jj = 0; jj < w; jj++) Bp[jj] = ligne[jj];
+            for (int jj = w; jj < NR; jj++) Bp[jj] = 0.0;
+            Bp += NR;
         }
+        return;
+    }
+    const double *col[NR];
+    for (int jj = 0; jj < w; jj++) col[jj] = B.colonne(j + jj) + k0;
+    if (w == NR) {
+        for (int k = 0; k < kc; k++, Bp += NR)
+            for (int jj = 0; jj < NR; jj++) Bp[jj] = col[jj][k];
+        return;
+    }
+    for (int k = 0; k < kc; k++) {
+        for (int jj = 0; jj < w; jj++) Bp[jj] = col[jj][k];
+        for (int jj = w; jj < NR; jj++) Bp[jj] = 0.0;
+        Bp += NR;
     }
 }
 
@@ -125,36 +124,96 @@ inline void tuileC(const Vue &C, int i, int j, int h, int w, int kc, const doubl
 
 // C[0:m, 0:n] (+ or -)= A[0:m, 0:p] * B[0:p, 0:n]. With `inferieur`, tiles
 // wholly above the diagonal of C (every row index below every column index)
-// are skipped. `tampon` holds at least tailleTampon(n, p) doubles.
+// are skipped.
+//
+// With threads, the chunks of terms still follow one another in ascending
+// order, a barrier between two; within a chunk the threads share out the
+// slivers of B to pack, then the blocks of C, each block packing its rows
+// of A into the thread's own slice of the workspace. Every tile of C is
+// updated by one thread at a time with its terms in order: the bits do not
+// depend on the thread count.
 constexpr int NC = 1024; // columns of B packed at once
+constexpr int NG = 96;   // columns of C in one block of work for a thread
 
-inline int tailleTampon(int n, int p) {
-    const int kc = minimum(KC, p < 1 ? 1 : p);
-    const int larg = minimum(n < 1 ? 1 : n, NC);
-    return kc * (((larg + NR - 1) / NR) * NR) + MC * kc;
+// The workspace of one call: packed B, then one packed block of A per
+// thread the call may use.
+struct Tampon {
+    double *p;
+    int fils;
+};
+
+inline long tailleTampon(int n, int p, int fils) {
+    const long kc = minimum(KC, p < 1 ? 1 : p);
+    const long larg = minimum(n < 1 ? 1 : n, NC);
+    return kc * (((larg + NR - 1) / NR) * NR) + static_cast<long>(fils) * MC * kc;
+}
+
+// Below this many multiply-adds a product runs on one thread: the start of
+// a team costs more than it gains.
+constexpr double kSeuilParallele = 96.0 * 96.0 * 96.0;
+
+inline int filsPour(int m, int n, int p, int fils) {
+    if (fils <= 1 || omp_in_parallel()) return 1;
+    if (static_cast<double>(m) * n * p < kSeuilParallele) return 1;
+    return fils;
+}
+
+// The tiles of one block of C: rows [i0, i0+mc), columns [j0, j0+nb) of the
+// packed chunk, from the packed A block Ap.
+template <bool Soustraire>
+inline void blocC(const Vue &C, bool inferieur, int i0, int mc, int jc, int j0, int nb, int kc, const double *Ap,
+                  const double *Bp) {
+    for (int j = j0; j < j0 + nb; j += NR) {
+        const int w = minimum(NR, j0 + nb - j);
+        for (int i = 0; i < mc; i += MR) {
+            const int h = minimum(MR, mc - i);
+            if (inferieur && i0 + i + h <= jc + j) continue;
+            tuileC<Soustraire>(C, i0 + i, jc + j, h, w, kc, Ap + i * kc, Bp + j * kc);
+        }
+    }
 }
 
 template <bool Soustraire>
-void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, double *tampon) {
+void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, const Tampon &t) {
     const int larg = minimum(n, NC);
-    double *Bp = tampon;
-    double *Ap = tampon + minimum(KC, p) * (((larg + NR - 1) / NR) * NR);
-    for (int k0 = 0; k0 < p; k0 += KC) {
-        const int kc = minimum(KC, p - k0);
-        for (int j0 = 0; j0 < n; j0 += NC) {
-            const int nb = minimum(NC, n - j0);
-            emballerB(B, k0, kc, j0, nb, Bp);
-            for (int i0 = 0; i0 < m; i0 += MC) {
-                const int mc = minimum(MC, m - i0);
-                if (inferieur && i0 + mc <= j0) continue;
-                emballerA(A, i0, mc, k0, kc, Ap);
-                for (int j = 0; j < nb; j += NR) {
-                    const int w = minimum(NR, nb - j);
-                    for (int i = 0; i < mc; i += MR) {
-                        const int h = minimum(MR, mc - i);
-                        if (inferieur && i0 + i + h <= j0 + j) continue;
-                        tuileC<Soustraire>(C, i0 + i, j0 + j, h, w, kc, Ap + i * kc, Bp + j * kc);
-                    }
+    double *Bp = t.p;
+    double *Ap0 = t.p + minimum(KC, p) * (((larg + NR - 1) / NR) * NR);
+    const int fils = filsPour(m, n, p, t.fils);
+    if (fils <= 1) {
+        for (int k0 = 0; k0 < p; k0 += KC) {
+            const int kc = minimum(KC, p - k0);
+            for (int jc = 0; jc < n; jc += NC) {
+                const int nb = minimum(NC, n - jc);
+                for (int s = 0; s < nb; s += NR) emballerTrancheB(B, k0, kc, jc + s, minimum(NR, nb - s), Bp + s * kc);
+                for (int i0 = 0; i0 < m; i0 += MC) {
+                    const int mc = minimum(MC, m - i0);
+                    if (inferieur && i0 + mc <= jc) continue;
+                    emballerA(A, i0, mc, k0, kc, Ap0);
+                    blocC<Soustraire>(C, inferieur, i0, mc, jc, 0, nb, kc, Ap0, Bp);
+                }
+            }
+        }
+        return;
+    }
+    SOLVEURS_OMP(omp parallel num_threads(fils))
+    {
+        double *Ap = Ap0 + static_cast<long>(omp_get_thread_num()) * MC * minimum(KC, p);
+        for (int k0 = 0; k0 < p; k0 += KC) {
+            const int kc = minimum(KC, p - k0);
+            for (int jc = 0; jc < n; jc += NC) {
+                const int nb = minimum(NC, n - jc);
+                const int tranches = (nb + NR - 1) / NR;
+                SOLVEURS_OMP(omp for schedule(static))
+                for (int s = 0; s < tranches; s++)
+                    emballerTrancheB(B, k0, kc, jc + s * NR, minimum(NR, nb - s * NR), Bp + s * NR * kc);
+                const int lignes = (m + MC - 1) / MC, groupes = (nb + NG - 1) / NG;
+                SOLVEURS_OMP(omp for schedule(dynamic, 1))
+                for (int b = 0; b < lignes * groupes; b++) {
+                    const int i0 = (b / groupes) * MC, j0 = (b % groupes) * NG;
+                    const int mc = minimum(MC, m - i0), w = minimum(NG, nb - j0);
+                    if (inferieur && i0 + mc <= jc + j0) continue;
+                    emballerA(A, i0, mc, k0, kc, Ap);
+                    blocC<Soustraire>(C, inferieur, i0, mc, jc, j0, w, kc, Ap, Bp);
                 }
             }
         }

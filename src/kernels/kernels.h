@@ -70,12 +70,13 @@ inline void remonteeTransposee(int n, double *const *B, const double *b, double 
     noyaux().remonteeTransposee(n, B, b, res);
 }
 
-// The inverse from LU factors, column i being the solution for the i-th
-// unit vector, as n forward and back substitutions give it. `Lfini` says
-// that every cell of L is finite; `Lunite` that L's diagonal is not stored
-// (L and U share one workspace) and is taken as 1.0.
-inline bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini, bool Lunite) {
-    return noyaux().inverserLU(n, L, U, final, Lfini, Lunite);
+// The inverse from the LU factors in W (U on and above the diagonal, L's
+// cells below it, its unit diagonal implied), column i being the solution
+// for the i-th unit vector as resolutionLU2 gives it. `Lfini` says that
+// every cell of L is finite. W is read before final is written: it may be
+// final's own storage.
+inline bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
+    return noyaux().inverserLU(n, W, final, Lfini);
 }
 
 }  // namespace solveurs::kernels

@@ -15,29 +15,41 @@ const Noyaux &choisir() {
     return __builtin_cpu_supports("avx2") ? avx2::table : portable::table;
 }
 
-struct Espace {
+double *allouer(long n) {
+    const std::size_t octets = ((sizeof(double) * static_cast<std::size_t>(n) + 63) / 64) * 64;
+    return static_cast<double *>(std::aligned_alloc(64, octets));
+}
+
+struct Garde {
     double *p = nullptr;
     long taille = 0;
-    ~Espace() { std::free(p); }
+    ~Garde() { std::free(p); }
 };
 
-thread_local Espace espaceDuFil;
+thread_local Garde gardeDuFil;
 
 }  // namespace
 
-double *espace(long n) noexcept {
-    Espace &e = espaceDuFil;
+Espace::Espace(long n) noexcept {
     if (n < 1) n = 1;
-    if (n > e.taille) {
-        std::free(e.p);
-        e.taille = 0;
-        // Cache-line aligned: the packed operands are read 32 bytes at a time.
-        const std::size_t octets = ((sizeof(double) * static_cast<std::size_t>(n) + 63) / 64) * 64;
-        e.p = static_cast<double *>(std::aligned_alloc(64, octets));
-        if (e.p == nullptr) return nullptr;
-        e.taille = n;
+    if (n > kGarde) {
+        p_ = allouer(n);
+        propre_ = true;
+        return;
     }
-    return e.p;
+    Garde &g = gardeDuFil;
+    if (n > g.taille) {
+        std::free(g.p);
+        g.taille = 0;
+        // Cache-line aligned: the packed operands are read 32 bytes at a time.
+        g.p = allouer(n);
+        if (g.p != nullptr) g.taille = n;
+    }
+    p_ = g.p;
+}
+
+Espace::~Espace() {
+    if (propre_) std::free(p_);
 }
 
 const Noyaux &noyaux() noexcept {

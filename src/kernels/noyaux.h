@@ -24,8 +24,7 @@ struct Noyaux {
     void (*descenteUnite)(int n, double *const *L, const double *b, double *res);
     void (*remontee)(int n, double *const *U, const double *b, double *res);
     void (*remonteeTransposee)(int n, double *const *B, const double *b, double *res);
-    bool (*inverserLU)(int n, double *const *L, double *const *U, double *const *final, bool Lfini,
-                       bool Lunite);
+    bool (*inverserLU)(int n, double *const *W, double *const *final, bool Lfini);
 };
 
 namespace portable {
@@ -35,11 +34,29 @@ namespace avx2 {
 extern const Noyaux table;
 }
 
-// The calling thread's workspace, of at least n doubles: kept from call to
-// call (so that large kernels do not map fresh pages every time) and
-// released when the thread ends. Null when it cannot be allocated. One
-// kernel uses it at a time.
-double *espace(long n) noexcept;
+// A call's workspace of n doubles, 64-byte aligned. Up to kGarde doubles it
+// is the calling thread's kept block, reused from call to call (so that
+// kernels do not map fresh pages every time) and released when the thread
+// ends; a larger one is the call's own, released with it, so that no
+// thread keeps more than kGarde doubles once a call has returned. get() is
+// null when it cannot be allocated. One kernel uses it at a time.
+class Espace {
+public:
+    static constexpr long kGarde = 1L << 20;  // 8 MiB
+    explicit Espace(long n) noexcept;
+    ~Espace();
+    Espace(const Espace &) = delete;
+    Espace &operator=(const Espace &) = delete;
+    double *get() const noexcept { return p_; }
+
+private:
+    double *p_ = nullptr;
+    bool propre_ = false;
+};
+
+// The threads a call may use: the count in force (parallele.h), at least 1.
+// A call reads it once and keeps it to its end.
+int filsPermis() noexcept;
 
 // The table for this processor (AVX2 where it has it), unless the
 // environment asks for the portable one.

@@ -49,7 +49,7 @@ void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
 constexpr int LARG = 32;
 
 __attribute__((always_inline)) inline void ligneMulti(const double *T, int n, int y, int debut, int fin,
-                                                      const double *R, const double *b, double *dest) {
+                                                      const double *R, const double *b, double *dest, double diag) {
     v4 s[LARG / 4];
     for (int v = 0; v < LARG / 4; v++) s[v] = diffuser(0.0);
     const double *t = T + static_cast<long>(y) * n;
@@ -58,48 +58,67 @@ __attribute__((always_inline)) inline void ligneMulti(const double *T, int n, in
         const double *rk = R + static_cast<long>(k) * LARG;
         for (int v = 0; v < LARG / 4; v++) s[v] = s[v] + tk * charger(rk + 4 * v);
     }
-    const v4 d = diffuser(t[y]);
+    const v4 d = diffuser(diag);
     for (int v = 0; v < LARG / 4; v++) ranger(dest + 4 * v, (charger(b + 4 * v) - s[v]) / d);
 }
 
-// The triangle row by row, so that a row's terms are read in sequence.
-void parLignes(int n, double *const *T, double *R) {
+// The factors row by row in one block, so that a row's terms are read in
+// sequence: T[y * n + k] is L(y,k) below the diagonal, U(y,k) on and above.
+void parLignes(int n, double *const *W, double *T) {
     for (int x = 0; x < n; x++)
-        for (int y = 0; y < n; y++) R[static_cast<long>(y) * n + x] = T[x][y];
+        for (int y = 0; y < n; y++) T[static_cast<long>(y) * n + x] = W[x][y];
 }
 
-// The inverse from the LU factors: column i is the solution for the i-th
-// unit vector, LARG columns at a time. With a finite L, the forward solve
-// of unit vector i gives +0.0 above row i and its sums take only zero
-// products before the term k = i; those terms are left out, which changes
-// no bit.
-bool inverserLU(int n, double *const *L, double *const *U, double *const *final, bool Lfini, bool Lunite) {
+// Right-hand sides [i0, i0 + LARG): the unit vectors, then the forward
+// solve with L (unit diagonal: a division by 1.0, as solinf divides by L's
+// diagonal of ones) and the back solve with U, into columns i0.. of final.
+void blocInverse(int n, const double *T, int i0, bool Lfini, double *E, double *Y, double *X,
+                 double *const *final) {
+    const long taille = static_cast<long>(n) * LARG;
+    for (long e = 0; e < taille; e++) E[e] = 0.0;
+    for (int v = 0; v < LARG && i0 + v < n; v++) E[static_cast<long>(i0 + v) * LARG + v] = 1.0;
+    const int saut = Lfini ? i0 : 0;
+    for (int y = 0; y < n; y++) {
+        double *dest = Y + static_cast<long>(y) * LARG;
+        if (y < saut) {
+            for (int v = 0; v < LARG; v++) dest[v] = 0.0;
+            continue;
+        }
+        ligneMulti(T, n, y, saut, y, Y, E + static_cast<long>(y) * LARG, dest, 1.0);
+    }
+    for (int y = n - 1; y >= 0; y--)
+        ligneMulti(T, n, y, y + 1, n, X, Y + static_cast<long>(y) * LARG, X + static_cast<long>(y) * LARG,
+                   T[static_cast<long>(y) * n + y]);
+    for (int v = 0; v < LARG && i0 + v < n; v++) {
+        double *col = final[i0 + v];
+        for (int y = 0; y < n; y++) col[y] = X[static_cast<long>(y) * LARG + v];
+    }
+}
+
+// Below this order the inverse stays on one thread.
+constexpr int kSeuilInverse = 96;
+
+// The inverse from the LU factors in W (U on and above the diagonal, L's
+// cells below it), column i being the solution for the i-th unit vector,
+// LARG columns at a time, the blocks shared out among the threads. W is
+// read only before the first column is written, so it may be `final`'s own
+// storage. With a finite L, the forward solve of unit vector i gives +0.0
+// above row i and its sums take only zero products before the term k = i;
+// those terms are left out, which changes no bit.
+bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
     const long carre = static_cast<long>(n) * n, taille = static_cast<long>(n) * LARG;
-    double *Lr = espace(2 * carre + 3 * taille);
-    if (Lr == nullptr) return false;
-    double *Ur = Lr + carre, *E = Ur + carre, *Y = E + taille, *X = Y + taille;
-    parLignes(n, L, Lr);
-    if (Lunite)
-        for (int y = 0; y < n; y++) Lr[static_cast<long>(y) * n + y] = 1.0;
-    parLignes(n, U, Ur);
-    for (int i0 = 0; i0 < n; i0 += LARG) {
-        for (long e = 0; e < taille; e++) E[e] = 0.0;
-        for (int v = 0; v < LARG && i0 + v < n; v++) E[static_cast<long>(i0 + v) * LARG + v] = 1.0;
-        const int saut = Lfini ? i0 : 0;
-        for (int y = 0; y < n; y++) {
-            double *dest = Y + static_cast<long>(y) * LARG;
-            if (y < saut) {
-                for (int v = 0; v < LARG; v++) dest[v] = 0.0;
-                continue;
-            }
-            ligneMulti(Lr, n, y, saut, y, Y, E + static_cast<long>(y) * LARG, dest);
-        }
-        for (int y = n - 1; y >= 0; y--)
-            ligneMulti(Ur, n, y, y + 1, n, X, Y + static_cast<long>(y) * LARG, X + static_cast<long>(y) * LARG);
-        for (int v = 0; v < LARG && i0 + v < n; v++) {
-            double *col = final[i0 + v];
-            for (int y = 0; y < n; y++) col[y] = X[static_cast<long>(y) * LARG + v];
-        }
+    const int blocs = (n + LARG - 1) / LARG;
+    int fils = n >= kSeuilInverse ? filsPermis() : 1;
+    if (fils > blocs) fils = blocs;
+    if (fils < 1 || omp_in_parallel()) fils = 1;
+    Espace espace(carre + static_cast<long>(fils) * 3 * taille);
+    double *T = espace.get();
+    if (T == nullptr) return false;
+    parLignes(n, W, T);
+    SOLVEURS_OMP(omp parallel for num_threads(fils) schedule(dynamic, 1) if (fils > 1))
+    for (int b = 0; b < blocs; b++) {
+        double *E = T + carre + static_cast<long>(omp_get_thread_num()) * 3 * taille;
+        blocInverse(n, T, b * LARG, Lfini, E, E + taille, E + 2 * taille, final);
     }
     return true;
 }

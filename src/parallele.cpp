@@ -1,0 +1,73 @@
+// solveurs: the thread count in force, from the environment or the caller.
+//
+// One atomic integer, 0 until the environment has been read: every read and
+// write is a single atomic operation, so callers on several threads may set
+// and read it at once. The kernels read it once per call, and a call never
+// uses more threads than the count it read.
+#include <solveurs/parallele.h>
+
+#include <sched.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernels/noyaux.h"
+#include "messages.h"
+
+namespace {
+
+constexpr int kMaxFils = 1024;
+
+std::atomic<int> filsEnVigueur{0};
+
+// The processors of the affinity mask (1 when it can't be read).
+int processeursPermis() {
+    cpu_set_t ens;
+    CPU_ZERO(&ens);
+    if (sched_getaffinity(0, sizeof ens, &ens) != 0) return 1;
+    const int n = CPU_COUNT(&ens);
+    return n > 0 ? n : 1;
+}
+
+int resoudre(int n) { return n == 0 ? processeursPermis() : n; }
+
+// SOLVEURS_NUM_THREADS: a whole number from 0 to kMaxFils, nothing else.
+int depuisEnvironnement() {
+    const char *v = std::getenv("SOLVEURS_NUM_THREADS");
+    if (v == nullptr || *v == '\0') return 1;
+    char *fin = nullptr;
+    errno = 0;
+    const long n = std::strtol(v, &fin, 10);
+    if (errno != 0 || *fin != '\0' || n < 0 || n > kMaxFils) return 1;
+    return resoudre(static_cast<int>(n));
+}
+
+}  // namespace
+
+namespace solveurs::kernels {
+
+int filsPermis() noexcept {
+    int n = filsEnVigueur.load(std::memory_order_relaxed);
+    if (n == 0) {
+        int attendu = 0;
+        n = depuisEnvironnement();
+        // A count set meanwhile by the caller wins over the environment.
+        if (!filsEnVigueur.compare_exchange_strong(attendu, n, std::memory_order_relaxed)) n = attendu;
+    }
+    return n;
+}
+
+}  // namespace solveurs::kernels
+
+int setNombreFils(int n) noexcept {
+    if (n < 0 || n > kMaxFils) {
+        std::fprintf(stderr, solveurs::msg::kNombreFilsInvalide, n);
+        return 0;
+    }
+    filsEnVigueur.store(resoudre(n), std::memory_order_relaxed);
+    return 1;
+}
+
+int getNombreFils(void) noexcept { return solveurs::kernels::filsPermis(); }
