@@ -97,12 +97,18 @@ struct LUDe {
             for (int c = k + 1; c < q; c++)
                 for (int r = k + 1; r < q; r++) W[c][r] = W[c][r] + W[k][r] * W[c][k];
         }
+        partager(q, n, 16, kLignesParFil, tampon.fils, [&](int r0, int r1) { dessous(p, q, r0, r1); });
+        return -1;
+    }
+
+    // Rows [r0, r1) below a leaf's diagonal block, column by column.
+    void dessous(int p, int q, int r0, int r1) {
         for (int c = p; c < q; c++) {
             const double pivot = W[c][c];
             double *wc = W[c];
             const double *ac = A[c];
-            int r = q;
-            for (; r + 16 <= n; r += 16) {
+            int r = r0;
+            for (; r + 16 <= r1; r += 16) {
                 v4 s[4];
                 for (int v = 0; v < 4; v++) s[v] = charger(wc + r + 4 * v);
                 for (int k = p; k < c; k++) {
@@ -111,13 +117,12 @@ struct LUDe {
                 }
                 for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, (a.quatre(ac, r + 4 * v) - s[v]) / diffuser(pivot));
             }
-            for (; r < n; r++) {
+            for (; r < r1; r++) {
                 double sum = wc[r];
                 for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
                 wc[r] = (a(ac, r) - sum) / pivot;
             }
         }
-        return -1;
     }
 
     // Rows [p, p + FEUILLE) of columns c..c+3 of A, one vector per row.
@@ -133,6 +138,11 @@ struct LUDe {
     // Four columns at a time, one vector per row of the leaf (a full leaf
     // is brought in and out by transposing 4x4 blocks).
     void ligneBlocFeuille(int p, int q, int c0, int c1) {
+        partager(c0, c1, 4, kLignesParFil, tampon.fils, [&](int d, int f) { ligneBlocColonnes(p, q, d, f); });
+    }
+
+    // Columns [c0, c1) of the block row [p, q).
+    void ligneBlocColonnes(int p, int q, int c0, int c1) {
         const int h = q - p;
         int c = c0;
         for (; h == FEUILLE && c + 4 <= c1; c += 4) {
@@ -363,11 +373,16 @@ struct Cholesky {
             cj[j] = __builtin_sqrt(cj[j]);
             for (int i = j + 1; i < q; i++) cj[i] = cj[i] / cj[j];
         }
+        partager(q, n, 16, kLignesParFil, tampon.fils, [&](int r0, int r1) { dessous(p, q, r0, r1); });
+    }
+
+    // Rows [r0, r1) below a leaf's diagonal block, column by column.
+    void dessous(int p, int q, int r0, int r1) {
         for (int j = p; j < q; j++) {
             double *cj = A[j];
             const v4 d = diffuser(cj[j]);
-            int i = q;
-            for (; i + 16 <= n; i += 16) {
+            int i = r0;
+            for (; i + 16 <= r1; i += 16) {
                 v4 a[4];
                 for (int v = 0; v < 4; v++) a[v] = charger(cj + i + 4 * v);
                 for (int k = p; k < j; k++) {
@@ -376,7 +391,7 @@ struct Cholesky {
                 }
                 for (int v = 0; v < 4; v++) ranger(cj + i + 4 * v, a[v] / d);
             }
-            for (; i < n; i++) {
+            for (; i < r1; i++) {
                 double a = cj[i];
                 for (int k = p; k < j; k++) a = a - A[k][j] * A[k][i];
                 cj[i] = a / cj[j];
@@ -419,13 +434,19 @@ struct Gauss {
             for (int j = k + 1; j < q; j++)
                 for (int i = k + 1; i < q; i++) A[j][i] = A[j][i] - A[j][k] * ck[i];
         }
-        // Column j of a row below takes the steps k in [p, j) in ascending
-        // order, then becomes the row's multiplier of step j.
+        partager(q, n, 16, kLignesParFil, tampon.fils, [&](int r0, int r1) { dessous(p, q, r0, r1); });
+        return -1;
+    }
+
+    // Rows [r0, r1) below a leaf's diagonal block: column j of a row takes
+    // the steps k in [p, j) in ascending order, then becomes the row's
+    // multiplier of step j.
+    void dessous(int p, int q, int r0, int r1) {
         for (int j = p; j < q; j++) {
             double *cj = A[j];
             const v4 pivot = diffuser(cj[j]);
-            int i = q;
-            for (; i + 16 <= n; i += 16) {
+            int i = r0;
+            for (; i + 16 <= r1; i += 16) {
                 v4 a[4];
                 for (int v = 0; v < 4; v++) a[v] = charger(cj + i + 4 * v);
                 for (int k = p; k < j; k++) {
@@ -434,18 +455,22 @@ struct Gauss {
                 }
                 for (int v = 0; v < 4; v++) ranger(cj + i + 4 * v, a[v] / pivot);
             }
-            for (; i < n; i++) {
+            for (; i < r1; i++) {
                 double a = cj[i];
                 for (int k = p; k < j; k++) a = a - cj[k] * A[k][i];
                 cj[i] = a / cj[j];
             }
         }
-        return -1;
     }
 
     // Four columns at a time, one vector per row of the leaf (a full leaf
     // is brought in and out by transposing 4x4 blocks).
     void ligneBlocFeuille(int p, int q, int c0, int c1) {
+        partager(c0, c1, 4, kLignesParFil, tampon.fils, [&](int d, int f) { ligneBlocColonnes(p, q, d, f); });
+    }
+
+    // Columns [c0, c1) of the block row [p, q).
+    void ligneBlocColonnes(int p, int q, int c0, int c1) {
         const int h = q - p;
         int j = c0;
         for (; h == FEUILLE && j + 4 <= c1; j += 4) {

@@ -150,12 +150,19 @@ inline long tailleTampon(int n, int p, int fils) {
 
 // Below this many multiply-adds a product runs on one thread: the start of
 // a team costs more than it gains.
-constexpr double kSeuilParallele = 96.0 * 96.0 * 96.0;
+constexpr double kSeuilParallele = 4194304.0;  // about 160^3, some 100 us on one core
 
+// Rows of C in one block of work for a thread.
+constexpr int MCF = 64;
+
+// The threads for a product: all that the call may use when the product is
+// large enough and cuts into at least as many blocks of work as threads
+// (or eight); one otherwise.
 inline int filsPour(int m, int n, int p, int fils) {
     if (fils <= 1 || omp_in_parallel()) return 1;
     if (static_cast<double>(m) * n * p < kSeuilParallele) return 1;
-    return fils;
+    const long blocs = static_cast<long>((m + MCF - 1) / MCF) * ((minimum(n, NC) + NG - 1) / NG);
+    return blocs >= minimum(fils, 8) ? fils : 1;
 }
 
 // The tiles of one block of C: rows [i0, i0+mc), columns [j0, j0+nb) of the
@@ -206,11 +213,11 @@ void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool in
                 SOLVEURS_OMP(omp for schedule(static))
                 for (int s = 0; s < tranches; s++)
                     emballerTrancheB(B, k0, kc, jc + s * NR, minimum(NR, nb - s * NR), Bp + s * NR * kc);
-                const int lignes = (m + MC - 1) / MC, groupes = (nb + NG - 1) / NG;
+                const int lignes = (m + MCF - 1) / MCF, groupes = (nb + NG - 1) / NG;
                 SOLVEURS_OMP(omp for schedule(dynamic, 1))
                 for (int b = 0; b < lignes * groupes; b++) {
-                    const int i0 = (b / groupes) * MC, j0 = (b % groupes) * NG;
-                    const int mc = minimum(MC, m - i0), w = minimum(NG, nb - j0);
+                    const int i0 = (b / groupes) * MCF, j0 = (b % groupes) * NG;
+                    const int mc = minimum(MCF, m - i0), w = minimum(NG, nb - j0);
                     if (inferieur && i0 + mc <= jc + j0) continue;
                     emballerA(A, i0, mc, k0, kc, Ap);
                     blocC<Soustraire>(C, inferieur, i0, mc, jc, j0, w, kc, Ap, Bp);

@@ -108,9 +108,10 @@ constexpr int kSeuilInverse = 96;
 bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
     const long carre = static_cast<long>(n) * n, taille = static_cast<long>(n) * LARG;
     const int blocs = (n + LARG - 1) / LARG;
-    int fils = n >= kSeuilInverse ? filsPermis() : 1;
-    if (fils > blocs) fils = blocs;
-    if (fils < 1 || omp_in_parallel()) fils = 1;
+    // The whole team even when there are fewer blocks than threads: a team
+    // of another size costs more to start than idle threads.
+    int fils = n >= kSeuilInverse && blocs > 1 ? filsPermis() : 1;
+    if (omp_in_parallel()) fils = 1;
     Espace espace(carre + static_cast<long>(fils) * 3 * taille);
     double *T = espace.get();
     if (T == nullptr) return false;
