@@ -1,7 +1,8 @@
 // solveurs benchmark: every solver on all the cores it is given, against
 // OpenBLAS at the same thread count, wall time.
 //
-//   bench_fils [--fils T,T,...] [--ordres n,n,...] [--repetitions R]
+//   bench_fils --cote nous|eux [--fils T,T,...] [--ordres n,n,...]
+//              [--repetitions R] [--operations name,name,...]
 //
 // For each thread count T, the library gets setNombreFils(T) and OpenBLAS
 // openblas_set_num_threads(T). Inputs are dense random matrices (symmetric
@@ -10,10 +11,11 @@
 // system (the square of its tridiagonal matrix) for the two solves. Every
 // peer call works on buffers allocated once, outside the timed region; the
 // copy of A into them is timed, as our solvers' own copies and allocations
-// are. Prints one line per operation, order and thread count: the best of R
-// runs for each side and their ratio (at least 1 where we are as fast).
-// Each side runs alone, after a pause in which the other's threads, which
-// spin a while after a call, have gone to sleep.
+// are. Each side runs in a process of its own (--cote nous: solveurs,
+// --cote eux: OpenBLAS), so that neither side's threads, which spin a while
+// after a call, take a core from the other; bench/lancer_fils.sh joins the
+// two. Prints one line per operation, order and thread count: the best of R
+// runs, in milliseconds.
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 #include <solveurs/parallele.h>
@@ -23,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <functional>
 #include <random>
 #include <string>
@@ -210,14 +211,14 @@ int main(int argc, char **argv) {
     std::vector<int> fils = {1, 14}, ordres = {500, 1000, 2000, 4000};
     int repetitions = 3;
     const char *filtre = nullptr;
+    bool nous = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--fils") == 0) fils = liste(argv[i + 1]);
         if (std::strcmp(argv[i], "--ordres") == 0) ordres = liste(argv[i + 1]);
         if (std::strcmp(argv[i], "--repetitions") == 0) repetitions = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--operations") == 0) filtre = argv[i + 1];
+        if (std::strcmp(argv[i], "--cote") == 0) nous = std::strcmp(argv[i + 1], "eux") != 0;
     }
-    std::printf("| operation | input | n | threads | solveurs ms | OpenBLAS ms | OpenBLAS/solveurs |\n");
-    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
     std::mt19937_64 gen(20261223u);
     for (const Operation &op : operations()) {
         if (filtre != nullptr && std::strstr(filtre, op.nom) == nullptr) continue;
@@ -225,18 +226,19 @@ int main(int argc, char **argv) {
             Entree e = preparer(n, op.genre, gen);
             matrice *b = constructMatrice(1, n, 1.0);
             for (int t : fils) {
-                setNombreFils(t);
-                openblas_set_num_threads(t);
-                // Each side alone: the other's threads have gone to sleep
-                // (both runtimes spin a while after a call, then wait).
-                usleep(300000);
-                op.nous(e, b);  // warm-up: pages and caches
-                const double nous = meilleur(repetitions, [&] { op.nous(e, b); });
-                usleep(300000);
-                op.eux(e);
-                const double eux = meilleur(repetitions, [&] { op.eux(e); });
-                std::printf("| %s | %s | %d | %d | %.1f | %.1f | %.2f |\n", op.nom, op.entree, n, t, nous * 1e3,
-                            eux * 1e3, eux / nous);
+                if (nous)
+                    setNombreFils(t);
+                else
+                    openblas_set_num_threads(t);
+                double ms;
+                if (nous) {
+                    op.nous(e, b);  // warm-up: pages and caches
+                    ms = 1e3 * meilleur(repetitions, [&] { op.nous(e, b); });
+                } else {
+                    op.eux(e);
+                    ms = 1e3 * meilleur(repetitions, [&] { op.eux(e); });
+                }
+                std::printf("%s|%s|%d|%d|%.2f\n", op.nom, op.entree, n, t, ms);
                 std::fflush(stdout);
             }
             freeMatrice(b);

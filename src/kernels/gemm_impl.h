@@ -133,7 +133,7 @@ inline void tuileC(const Vue &C, int i, int j, int h, int w, int kc, const doubl
 // updated by one thread at a time with its terms in order: the bits do not
 // depend on the thread count.
 constexpr int NC = 1024; // columns of B packed at once
-constexpr int NG = 96;   // columns of C in one block of work for a thread
+constexpr int NG = 192;  // columns of C in one block of work for a thread
 
 // The workspace of one call: packed B, then one packed block of A per
 // thread the call may use.
@@ -149,20 +149,25 @@ inline long tailleTampon(int n, int p, int fils) {
 }
 
 // Below this many multiply-adds a product runs on one thread: the start of
-// a team costs more than it gains.
-constexpr double kSeuilParallele = 4194304.0;  // about 160^3, some 100 us on one core
+// a team and its barriers cost more than they gain (measured: at 250^3 a
+// product gains, a factorisation of order 500, whose products are smaller
+// and follow one another, does not).
+constexpr double kSeuilParallele = 2097152.0;  // 128^3, some 60 us on one core
 
-// Rows of C in one block of work for a thread.
+// A block of work for a thread: MCF rows of C across NG columns, so that its
+// packed rows of A and its slivers of B stay in the core's own caches
+// rather than all threads streaming the whole packed B from the shared one.
 constexpr int MCF = 64;
 
 // The threads for a product: all that the call may use when the product is
-// large enough and cuts into at least as many blocks of work as threads
-// (or eight); one otherwise.
-inline int filsPour(int m, int n, int p, int fils) {
+// large enough (its lower half only, for `inferieur`) and cuts into at least
+// as many blocks as threads (or eight); one otherwise.
+inline int filsPour(int m, int n, int p, bool inferieur, int fils) {
     if (fils <= 1 || omp_in_parallel()) return 1;
-    if (static_cast<double>(m) * n * p < kSeuilParallele) return 1;
+    const double travail = static_cast<double>(m) * n * p * (inferieur ? 0.5 : 1.0);
+    if (travail < kSeuilParallele) return 1;
     const long blocs = static_cast<long>((m + MCF - 1) / MCF) * ((minimum(n, NC) + NG - 1) / NG);
-    return blocs >= minimum(fils, 8) ? fils : 1;
+    return blocs >= fils ? fils : 1;
 }
 
 // The tiles of one block of C: rows [i0, i0+mc), columns [j0, j0+nb) of the
@@ -185,7 +190,7 @@ void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool in
     const int larg = minimum(n, NC);
     double *Bp = t.p;
     double *Ap0 = t.p + minimum(KC, p) * (((larg + NR - 1) / NR) * NR);
-    const int fils = filsPour(m, n, p, t.fils);
+    const int fils = filsPour(m, n, p, inferieur, t.fils);
     if (fils <= 1) {
         for (int k0 = 0; k0 < p; k0 += KC) {
             const int kc = minimum(KC, p - k0);
