@@ -63,10 +63,7 @@ Cas *preparer(int n) {
         for (int y = 0; y < n; y++) c->G->values[x][y] = u(gen);
     for (int x = 0; x < n; x++)
         for (int y = 0; y < n; y++) c->p.G.push_back(c->G->values[x][y]);
-    c->p.tA.resize(c->p.G.size());
-    c->p.tb.resize(static_cast<std::size_t>(n));
-    c->p.work.resize(static_cast<std::size_t>(n) * 64);
-    c->p.ipiv.resize(static_cast<std::size_t>(n));
+    pairs::preparer(c->p);
     return c;
 }
 
@@ -135,7 +132,7 @@ int main(int argc, char **argv) {
         auto siBlas = [](std::function<void()> f) { return pairs::openblas() ? f : std::function<void()>(); };
         auto siEigen = [](std::function<void()> f) { return pairs::eigen() ? f : std::function<void()>(); };
         auto siRef = [ref](std::function<void()> f) { return ref ? f : std::function<void()>(); };
-        const pairs::Probleme *p = &c->p;
+        pairs::Probleme *p = &c->p;
 
         enregistrer("FactLU", n, 2 * n3 / 3,
                     {{"ref", siRef(liberantPaire([c] { return reference::FactLU(c->A); }))},
@@ -146,19 +143,18 @@ int main(int argc, char **argv) {
                      {"lib", liberant([c] { return resolutionLU(c->A, c->b); })},
                      {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })},
                      {"eigen", siEigen([p] { pairs::eigenResolutionLU(*p); })}});
-        pairs::Probleme *q = &c->p;
         enregistrer("FactLUPivot", n, 2 * n3 / 3,
                     {{"ref", siRef(liberantPaire([c] { return reference::FactLUPivot(c->G, c->perm.data()); }))},
                      {"lib", liberantPaire([c] { return FactLUPivot(c->G, c->perm.data()); })},
-                     {"blas", siBlas([q] { pairs::blasFactLUPivot(*q); })}});
+                     {"blas", siBlas([p] { pairs::blasFactLUPivot(*p); })}});
         enregistrer("resolutionLUPivot", n, 2 * n3 / 3 + 2 * n2,
                     {{"ref", siRef(liberant([c] { return reference::resolutionLUPivot(c->G, c->b); }))},
                      {"lib", liberant([c] { return resolutionLUPivot(c->G, c->b); })},
-                     {"blas", siBlas([q] { pairs::blasResolutionLUPivot(*q); })}});
+                     {"blas", siBlas([p] { pairs::blasResolutionLUPivot(*p); })}});
         enregistrer("inversePivot", n, 2 * n3,
                     {{"ref", siRef(liberant([c] { return reference::inversePivot(c->G); }))},
                      {"lib", liberant([c] { return inversePivot(c->G); })},
-                     {"blas", siBlas([q] { pairs::blasInversePivot(*q); })}});
+                     {"blas", siBlas([p] { pairs::blasInversePivot(*p); })}});
         enregistrer("Cholesky", n, n3 / 3,
                     {{"ref", siRef(liberant([c] { return reference::Cholesky(c->A); }))},
                      {"lib", liberant([c] { return Cholesky(c->A); })},

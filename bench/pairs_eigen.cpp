@@ -13,26 +13,47 @@ Eigen::Map<const Eigen::MatrixXd> matrice(const std::vector<double> &v, int n) {
 Eigen::Map<const Eigen::VectorXd> vecteur(const std::vector<double> &v, int n) { return {v.data(), n}; }
 }  // namespace
 
+// Eigen's objects for one order, made once: compute() and assignments to
+// objects of the right size reuse their storage.
+struct Espaces {
+    Eigen::PartialPivLU<Eigen::MatrixXd> lu;
+    Eigen::LLT<Eigen::MatrixXd> llt;
+    Eigen::VectorXd x;
+    Eigen::MatrixXd c;
+    explicit Espaces(int n) : lu(n), llt(n), x(n), c(n, n) {}
+};
+
+Espaces &espaces(Probleme &p) { return *static_cast<Espaces *>(p.eigen.get()); }
+
+void preparerEigen(Probleme &p) { p.eigen = std::make_shared<Espaces>(p.n); }
+
 bool eigen() { return true; }
 
-void eigenResolutionLU(const Probleme &p) {
-    Eigen::VectorXd x = Eigen::PartialPivLU<Eigen::MatrixXd>(matrice(p.A, p.n)).solve(vecteur(p.b, p.n));
-    benchmark::DoNotOptimize(x.data());
+void eigenResolutionLU(Probleme &p) {
+    Espaces &e = espaces(p);
+    e.lu.compute(matrice(p.A, p.n));
+    e.x = e.lu.solve(vecteur(p.b, p.n));
+    benchmark::DoNotOptimize(e.x.data());
 }
 
-void eigenResolutionCholesky(const Probleme &p) {
-    Eigen::VectorXd x = Eigen::LLT<Eigen::MatrixXd>(matrice(p.A, p.n)).solve(vecteur(p.b, p.n));
-    benchmark::DoNotOptimize(x.data());
+void eigenResolutionCholesky(Probleme &p) {
+    Espaces &e = espaces(p);
+    e.llt.compute(matrice(p.A, p.n));
+    e.x = e.llt.solve(vecteur(p.b, p.n));
+    benchmark::DoNotOptimize(e.x.data());
 }
 
-void eigenInverse(const Probleme &p) {
-    Eigen::MatrixXd inv = matrice(p.A, p.n).inverse();
-    benchmark::DoNotOptimize(inv.data());
+void eigenInverse(Probleme &p) {
+    Espaces &e = espaces(p);
+    e.lu.compute(matrice(p.A, p.n));
+    e.c = e.lu.inverse();
+    benchmark::DoNotOptimize(e.c.data());
 }
 
-void eigenMultiply(const Probleme &p) {
-    Eigen::MatrixXd c = matrice(p.A, p.n) * matrice(p.B, p.n);
-    benchmark::DoNotOptimize(c.data());
+void eigenMultiply(Probleme &p) {
+    Espaces &e = espaces(p);
+    e.c.noalias() = matrice(p.A, p.n) * matrice(p.B, p.n);
+    benchmark::DoNotOptimize(e.c.data());
 }
 
 }  // namespace pairs

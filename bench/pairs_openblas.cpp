@@ -28,57 +28,55 @@ namespace pairs {
 bool openblas() { return true; }
 void openblasUnCoeur() { openblas_set_num_threads(1); }
 
-void blasFactLU(const Probleme &p) {
-    std::vector<double> a = p.A;
-    std::vector<int> ipiv(p.n);
+void blasFactLU(Probleme &p) {
     int info;
-    dgetrf_(&p.n, &p.n, a.data(), &p.n, ipiv.data(), &info);
-    benchmark::DoNotOptimize(a.data());
+    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
+    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
+    benchmark::DoNotOptimize(p.tA.data());
 }
 
-void blasResolutionLU(const Probleme &p) {
-    std::vector<double> a = p.A, b = p.b;
-    std::vector<int> ipiv(p.n);
+void blasResolutionLU(Probleme &p) {
     int info, un = 1;
-    dgesv_(&p.n, &un, a.data(), &p.n, ipiv.data(), b.data(), &p.n, &info);
-    benchmark::DoNotOptimize(b.data());
+    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
+    std::copy(p.b.begin(), p.b.end(), p.tb.begin());
+    dgesv_(&p.n, &un, p.tA.data(), &p.n, p.ipiv.data(), p.tb.data(), &p.n, &info);
+    benchmark::DoNotOptimize(p.tb.data());
 }
 
-void blasCholesky(const Probleme &p) {
-    std::vector<double> a = p.A;
+void blasCholesky(Probleme &p) {
     int info;
-    dpotrf_("L", &p.n, a.data(), &p.n, &info);
-    benchmark::DoNotOptimize(a.data());
+    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
+    dpotrf_("L", &p.n, p.tA.data(), &p.n, &info);
+    benchmark::DoNotOptimize(p.tA.data());
 }
 
-void blasResolutionCholesky(const Probleme &p) {
-    std::vector<double> a = p.A, b = p.b;
+void blasResolutionCholesky(Probleme &p) {
     int info, un = 1;
-    dposv_("L", &p.n, &un, a.data(), &p.n, b.data(), &p.n, &info);
-    benchmark::DoNotOptimize(b.data());
+    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
+    std::copy(p.b.begin(), p.b.end(), p.tb.begin());
+    dposv_("L", &p.n, &un, p.tA.data(), &p.n, p.tb.data(), &p.n, &info);
+    benchmark::DoNotOptimize(p.tb.data());
 }
 
-void blasInverse(const Probleme &p) {
-    std::vector<double> a = p.A, work(static_cast<std::size_t>(p.n) * 64);
-    std::vector<int> ipiv(p.n);
-    int info, lwork = p.n * 64;
-    dgetrf_(&p.n, &p.n, a.data(), &p.n, ipiv.data(), &info);
-    dgetri_(&p.n, a.data(), &p.n, ipiv.data(), work.data(), &lwork, &info);
-    benchmark::DoNotOptimize(a.data());
+void blasInverse(Probleme &p) {
+    int info, lwork = static_cast<int>(p.work.size());
+    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
+    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
+    dgetri_(&p.n, p.tA.data(), &p.n, p.ipiv.data(), p.work.data(), &lwork, &info);
+    benchmark::DoNotOptimize(p.tA.data());
 }
 
-void blasSolinf(const Probleme &p) {
-    std::vector<double> x = p.b;
+void blasSolinf(Probleme &p) {
     int un = 1;
-    dtrsv_("L", "N", "N", &p.n, p.A.data(), &p.n, x.data(), &un);
-    benchmark::DoNotOptimize(x.data());
+    std::copy(p.b.begin(), p.b.end(), p.tb.begin());
+    dtrsv_("L", "N", "N", &p.n, p.A.data(), &p.n, p.tb.data(), &un);
+    benchmark::DoNotOptimize(p.tb.data());
 }
 
-void blasMultiply(const Probleme &p) {
-    std::vector<double> c(p.A.size());
+void blasMultiply(Probleme &p) {
     const double un = 1.0, zero = 0.0;
-    dgemm_("N", "N", &p.n, &p.n, &p.n, &un, p.A.data(), &p.n, p.B.data(), &p.n, &zero, c.data(), &p.n);
-    benchmark::DoNotOptimize(c.data());
+    dgemm_("N", "N", &p.n, &p.n, &p.n, &un, p.A.data(), &p.n, p.B.data(), &p.n, &zero, p.tC.data(), &p.n);
+    benchmark::DoNotOptimize(p.tC.data());
 }
 
 void blasFactLUPivot(Probleme &p) {
