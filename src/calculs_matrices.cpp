@@ -21,11 +21,11 @@ namespace {
 namespace k = solveurs::kernels;
 namespace msg = solveurs::msg;
 
-void ecrire(const char *texte) { std::fputs(texte, stderr); }
+void ecrire(const char *texte) { solveurs::signaler("%s", texte); }
 
 // A kernel found no memory for its workspace: say so, release, no result.
 std::nullptr_t sansMemoire(int sx, int sy) {
-    std::fprintf(stderr, msg::kMemoireInsuffisante, sx, sy);
+    solveurs::signaler(msg::kMemoireInsuffisante, sx, sy);
     return nullptr;
 }
 
@@ -115,10 +115,11 @@ bool inferieureFinie(int n, const matrice *L) {
     return fini;
 }
 
-bool argumentNul(const void *arg, const char *nom) {
-    if (arg != nullptr) return false;
-    std::fprintf(stderr, msg::kArgumentNul, nom);
-    return true;
+using solveurs::argumentNul;
+
+// A pair with both its members, or its message.
+bool paireNulle(matricePair p, const char *nom) {
+    return argumentNul(p, nom) || argumentNul(p[0], "L") || argumentNul(p[1], "U");
 }
 
 // Cholesky through the checked one-based accessors, for the inputs with more
@@ -174,6 +175,7 @@ void factLUParAccesseurs(const matrice *A, matrice *L, matrice *U) {
 }  // namespace
 
 matrice *solinf(const matrice *L, const matrice *b) noexcept {
+    if (argumentNul(L, "L") || argumentNul(b, "b")) return nullptr;
     if (!descentePossible(L, b)) return nullptr;
     const int n = L->size_y;
     matrice *res = vecteurNul(n);
@@ -183,6 +185,7 @@ matrice *solinf(const matrice *L, const matrice *b) noexcept {
 }
 
 matrice *solsup(const matrice *L, const matrice *b) noexcept {
+    if (argumentNul(L, "L") || argumentNul(b, "b")) return nullptr;
     if (!isTriangSup(L)) ecrire(msg::kPasTriangSup);
     if (L->size_y != b->size_y) ecrire(msg::kLignesLb);
     // Only a square L has a back substitution that stays inside it.
@@ -195,6 +198,7 @@ matrice *solsup(const matrice *L, const matrice *b) noexcept {
 }
 
 matrice *Cholesky(const matrice *B) noexcept {
+    if (argumentNul(B, "B")) return nullptr;
     matrice *A = copy(B);
     if (A == nullptr) return nullptr;
     if (A->size_y < A->size_x) {
@@ -207,6 +211,7 @@ matrice *Cholesky(const matrice *B) noexcept {
 }
 
 matrice *ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
+    if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
     matrice *B = Cholesky(A);
     if (B == nullptr) return nullptr;
     // B.y = b, then Bt.res = y; the factor of a non-square A is refused by
@@ -219,6 +224,7 @@ matrice *ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
 }
 
 matricePair FactLU(const matrice *A) noexcept {
+    if (argumentNul(A, "A")) return nullptr;
     const int n = A->size_x;
     matrice *L = id(n);
     matrice *U = constructMatrice(n, n, 0.0);
@@ -242,6 +248,7 @@ matricePair FactLU(const matrice *A) noexcept {
 }
 
 matrice *resolutionLU2(matricePair facto, const matrice *b) noexcept {
+    if (paireNulle(facto, "facto") || argumentNul(b, "b")) return nullptr;
     matrice *y = solinf(facto[0], b);
     if (y == nullptr) return nullptr;
     matrice *res = solsup(facto[1], y);
@@ -250,6 +257,7 @@ matrice *resolutionLU2(matricePair facto, const matrice *b) noexcept {
 }
 
 matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
+    if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
     const int n = A->size_x;
     if (n == 0 || A->size_y < n) {
         // The shapes whose factorisation reports cells: the composition as it is.
@@ -274,6 +282,7 @@ matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
 }
 
 matrice *inverse(const matrice *A) noexcept {
+    if (argumentNul(A, "A")) return nullptr;
     if (!isSquare(A)) {
         ecrire(msg::kNonCarree);
         return nullptr;
@@ -302,6 +311,7 @@ matrice *inverse(const matrice *A) noexcept {
 }
 
 matricePair trigGauss(const matrice *A0, const matrice *b0) noexcept {
+    if (argumentNul(A0, "A0") || argumentNul(b0, "b0")) return nullptr;
     if (!isSquare(A0)) ecrire(msg::kANonCarree);
     if (A0->size_y != b0->size_y) ecrire(msg::kLignesAb);
     matrice *A = copy(A0);
@@ -334,6 +344,7 @@ matricePair trigGauss(const matrice *A0, const matrice *b0) noexcept {
 }
 
 matrice *ResolutionGauss(const matrice *A, const matrice *b) noexcept {
+    if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
     matricePair trig = trigGauss(A, b);
     if (trig == nullptr) return nullptr;
     matrice *res = solsup(trig[0], trig[1]);
@@ -355,7 +366,7 @@ bool factoriserPivot(const matrice *A, matrice *W, int *perm) {
     const int n = A->size_x;
     int *p = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
     const int etape = p != nullptr ? k::factoriserLUPivot(n, A->values, W->values, p) : -2;
-    if (etape >= 0) std::fprintf(stderr, msg::kSinguliere, etape);
+    if (etape >= 0) solveurs::signaler(msg::kSinguliere, etape);
     if (etape == -2) sansMemoire(n, n);
     if (etape == -1)
         for (int i = 0; i < n; i++) perm[i] = p[i];
@@ -407,7 +418,7 @@ bool permutationAcceptee(int n, const int *perm) {
         if (ok) vu[perm[i]] = 1;
     }
     std::free(vu);
-    if (!ok) std::fprintf(stderr, msg::kPermutationInvalide, n - 1);
+    if (!ok) solveurs::signaler(msg::kPermutationInvalide, n - 1);
     return ok;
 }
 
@@ -460,7 +471,7 @@ matricePair FactLUPivot(const matrice *A, int *perm) noexcept {
 }
 
 matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice *b) noexcept {
-    if (argumentNul(LU, "LU") || argumentNul(LU[0], "L") || argumentNul(LU[1], "U")) return nullptr;
+    if (paireNulle(LU, "LU")) return nullptr;
     const matrice *L = LU[0], *U = LU[1];
     if ((L->size_y > 0 && argumentNul(perm, "perm")) || argumentNul(b, "b")) return nullptr;
     if (!isTriangInf(L)) {

@@ -68,11 +68,11 @@ matrice *nouvelleMatrice(int s_x, int s_y, double def, const matrice *source = n
 
 matrice *constructMatrice(int s_x, int s_y, double def) noexcept {
     if (s_x < 0 || s_y < 0) {
-        std::fprintf(stderr, solveurs::msg::kTailleInvalide, s_x, s_y);
+        solveurs::signaler(solveurs::msg::kTailleInvalide, s_x, s_y);
         return nullptr;
     }
     matrice *m = nouvelleMatrice(s_x, s_y, def);
-    if (m == nullptr) std::fprintf(stderr, solveurs::msg::kMemoireInsuffisante, s_x, s_y);
+    if (m == nullptr) solveurs::signaler(solveurs::msg::kMemoireInsuffisante, s_x, s_y);
     return m;
 }
 
@@ -82,13 +82,17 @@ void freeMatrice(matrice *base) noexcept {
     std::free(base);
 }
 
+using solveurs::argumentNul;
+
 matrice *copy(const matrice *base) noexcept {
+    if (argumentNul(base, "base")) return nullptr;
     matrice *res = nouvelleMatrice(base->size_x, base->size_y, 0.0, base);
-    if (res == nullptr) std::fprintf(stderr, solveurs::msg::kMemoireInsuffisante, base->size_x, base->size_y);
+    if (res == nullptr) solveurs::signaler(solveurs::msg::kMemoireInsuffisante, base->size_x, base->size_y);
     return res;
 }
 
 void resetMatrice(matrice *m, double val) noexcept {
+    if (argumentNul(m, "m")) return;
     for (int x = 0; x < m->size_x; x++)
         for (int y = 0; y < m->size_y; y++) m->values[x][y] = val;
 }
@@ -101,21 +105,24 @@ matrice *id(int k) noexcept {
 }
 
 int isPosValide(int x, int y, const matrice *m) noexcept {
+    if (argumentNul(m, "m")) return 0;
     return x >= 0 && x < m->size_x && y >= 0 && y < m->size_y;
 }
 
 double get(int x, int y, const matrice *m) noexcept {
+    if (argumentNul(m, "m")) return 0.0;
     if (isPosValide(x, y, m)) return m->values[x][y];
-    std::fprintf(stderr, solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
+    solveurs::signaler(solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
     return 0.0;
 }
 
 int set(int x, int y, double v, matrice *m) noexcept {
+    if (argumentNul(m, "m")) return 0;
     if (isPosValide(x, y, m)) {
         m->values[x][y] = v;
         return 1;
     }
-    std::fprintf(stderr, solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
+    solveurs::signaler(solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
     return 0;
 }
 
@@ -123,7 +130,7 @@ double getMath(int y, int x, const matrice *m) noexcept { return get(x - 1, y - 
 
 int setMath(int y, int x, double v, matrice *m) noexcept { return set(x - 1, y - 1, v, m); }
 
-int isSquare(const matrice *m) noexcept { return m->size_x == m->size_y; }
+int isSquare(const matrice *m) noexcept { return !argumentNul(m, "m") && m->size_x == m->size_y; }
 
 namespace {
 
@@ -158,6 +165,7 @@ int isTriangSup(const matrice *m) noexcept {
 }
 
 matrice *transpose(const matrice *A) noexcept {
+    if (argumentNul(A, "A")) return nullptr;
     matrice *B = constructMatrice(A->size_y, A->size_x, 0.0);
     if (B == nullptr) return nullptr;
     solveurs::kernels::transposer(A->size_x, A->size_y, A->values, B->values);
@@ -183,12 +191,13 @@ void multiplyAvecLignesManquantes(const matrice *A, const matrice *B, matrice *r
 }  // namespace
 
 matrice *multiply(const matrice *A, const matrice *B) noexcept {
+    if (argumentNul(A, "A") || argumentNul(B, "B")) return nullptr;
     matrice *res = constructMatrice(B->size_x, A->size_y, 0.0);
     if (res == nullptr) return nullptr;
     if (A->size_x > B->size_y) {
         multiplyAvecLignesManquantes(A, B, res);
     } else if (!solveurs::kernels::produit(A->size_y, B->size_x, A->size_x, A->values, B->values, res->values)) {
-        std::fprintf(stderr, solveurs::msg::kMemoireInsuffisante, res->size_x, res->size_y);
+        solveurs::signaler(solveurs::msg::kMemoireInsuffisante, res->size_x, res->size_y);
         freeMatrice(res);
         return nullptr;
     }
@@ -275,9 +284,12 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
 }  // namespace solveurs
 
 matrice *loadFromFile(const char *file) noexcept {
+    // Without a path, the way the reader fails: a message and the end.
+    if (argumentNul(file, "file")) std::exit(1);
     std::FILE *in = std::fopen(file, "r");
     if (in == nullptr) {
-        std::perror(file);
+        const int erreur = errno;
+        solveurs::signaler("%s%s%s\n", file, *file != '\0' ? ": " : "", std::strerror(erreur));
         std::exit(1);
     }
     matrice *res = nullptr;
@@ -290,28 +302,29 @@ matrice *loadFromFile(const char *file) noexcept {
         case solveurs::ErreurLecture::aucune:
             return res;
         case solveurs::ErreurLecture::enTete:
-            std::fprintf(stderr, solveurs::msg::kFichierEnTete, file);
+            solveurs::signaler(solveurs::msg::kFichierEnTete, file);
             break;
         case solveurs::ErreurLecture::horsLimites:
-            std::fprintf(stderr, solveurs::msg::kFichierHorsLimites, file);
+            solveurs::signaler(solveurs::msg::kFichierHorsLimites, file);
             break;
         case solveurs::ErreurLecture::tailleNegative:
-            std::fprintf(stderr, solveurs::msg::kFichierTailleNegative, file, s_x, s_y);
+            solveurs::signaler(solveurs::msg::kFichierTailleNegative, file, s_x, s_y);
             break;
         case solveurs::ErreurLecture::memoire:
-            std::fprintf(stderr, solveurs::msg::kFichierMemoire, file, s_x, s_y);
+            solveurs::signaler(solveurs::msg::kFichierMemoire, file, s_x, s_y);
             break;
         case solveurs::ErreurLecture::lecture:
-            std::fprintf(stderr, "%s: %s\n", file, std::strerror(erreur != 0 ? erreur : EIO));
+            solveurs::signaler("%s: %s\n", file, std::strerror(erreur != 0 ? erreur : EIO));
             break;
         case solveurs::ErreurLecture::corpsVide:
-            std::fprintf(stderr, solveurs::msg::kFichierCorpsVide, file);
+            solveurs::signaler(solveurs::msg::kFichierCorpsVide, file);
             break;
     }
     std::exit(1);
 }
 
 void printMatrice(const matrice *m) noexcept {
+    if (argumentNul(m, "m")) return;
     std::printf("M(%d,%d) :\n", m->size_x, m->size_y);
     for (int y = 0; y < m->size_y; y++) {
         for (int x = 0; x < m->size_x; x++) std::printf(" %.3f ", m->values[x][y]);

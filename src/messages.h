@@ -39,6 +39,49 @@ inline constexpr char kSinguliere[] = "Matrice singulière : pivot nul à l'éta
 inline constexpr char kPermutationInvalide[] = "perm n'est pas une permutation des lignes 0 à %d.\n";
 inline constexpr char kOrdresFacteurs[] = "L et U ne sont pas deux matrices carrées du même ordre.\n";
 
+// The strict reader's reasons (lecture_stricte.cpp): no line feed, the
+// caller decides how to show them. kStrictePosition or kStricteNom comes
+// first, then one of the texts that follow it.
+inline constexpr char kStrictePosition[] = "%s:%lld:%lld: ";
+inline constexpr char kStricteNom[] = "%s: ";
+inline constexpr char kStricteFichierNul[] = "chargerMatrice: argument nul « file »";
+inline constexpr char kStricteFluxNul[] = "chargerMatriceFlux: argument nul « flux »";
+inline constexpr char kStricteFluxSansNom[] = "<flux>";
+inline constexpr char kStricteSysteme[] = "%s";
+inline constexpr char kStricteLecture[] = "erreur de lecture : %s";
+inline constexpr char kStricteColonnes[] = "nombre de colonnes";
+inline constexpr char kStricteLignes[] = "nombre de lignes";
+inline constexpr char kStricteFinEnTete[] = "fin du fichier, %s attendu";
+inline constexpr char kStricteEntierAttendu[] = "%s attendu (un entier), trouvé « %s »";
+inline constexpr char kStricteNegatif[] = "%s négatif : %s";
+inline constexpr char kStricteHorsLimites[] = "%s hors des limites d'un int : %s";
+inline constexpr char kStricteApresEnTete[] =
+    "nombre après l'en-tête, trouvé « %s » (une remarque ne commence pas par un nombre)";
+inline constexpr char kStricteMemoireMatrice[] = "mémoire insuffisante pour une matrice de %d colonnes et %d lignes";
+inline constexpr char kStricteMemoireNombre[] = "mémoire insuffisante pour un nombre de plus de %zu octets";
+inline constexpr char kStricteNombreAttendu[] = "nombre attendu, trouvé « %s »";
+inline constexpr char kStricteMalForme[] = "nombre mal formé « %s »";
+inline constexpr char kStricteFinCorps[] = "fin du fichier après %lld nombres sur %lld (%d lignes de %d colonnes)";
+inline constexpr char kStricteEnTrop[] = "nombre en trop après la ligne %d de la matrice (%d colonnes), trouvé « %s »";
+inline constexpr char kStricteApresMatrice[] =
+    "nombre après la fin de la matrice (%d lignes de %d colonnes), trouvé « %s »";
+inline constexpr char kStricteSuite[] = "…";
+
 }  // namespace solveurs::msg
+
+namespace solveurs {
+
+// Formats one message and hands it to the receiver set with setMessagerie,
+// standard error by default (messagerie.cpp).
+void signaler(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
+
+// Whether an argument is null, with its message (the argument's name) then.
+inline bool argumentNul(const void *arg, const char *nom) noexcept {
+    if (arg != nullptr) return false;
+    signaler(msg::kArgumentNul, nom);
+    return true;
+}
+
+}  // namespace solveurs
 
 #endif

@@ -63,7 +63,7 @@ int filsPermis() noexcept {
 
 int setNombreFils(int n) noexcept {
     if (n < 0 || n > kMaxFils) {
-        std::fprintf(stderr, solveurs::msg::kNombreFilsInvalide, n);
+        solveurs::signaler(solveurs::msg::kNombreFilsInvalide, n);
         return 0;
     }
     filsEnVigueur.store(resoudre(n), std::memory_order_relaxed);

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 
+#include "messages.h"
+
 void getLine(FILE *fichier) noexcept {
+    if (solveurs::argumentNul(fichier, "fichier")) return;
     int c;
     do {
         c = std::fgetc(fichier);

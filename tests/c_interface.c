@@ -3,13 +3,22 @@
  * exchanged with the pivoted LU) and checks the results. */
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
+#include <solveurs/messagerie.h>
+#include <solveurs/parallele.h>
 #include <solveurs/utils.h>
 
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 static int echecs = 0;
+
+/* A receiver of the library's messages: counts the bytes. */
+static void compter(void *contexte, const char *message) {
+    size_t *octets = (size_t *)contexte;
+    while (*message++ != '\0') (*octets)++;
+}
 
 /* x has k columns of n rows, attendu holding them one after the other. */
 static void verifierColonnes(const char *nom, const matrice *x, const double *attendu, int n, int k) {
@@ -124,6 +133,21 @@ int main(void) {
     }
 
     verifierPivot();
+
+    {
+        /* Messages to a receiver of the program's, threads at its demand. */
+        size_t octets = 0;
+        setMessagerie(compter, &octets);
+        if (get(5, 5, A) != 0.0 || octets != strlen("[ERREUR] ACCES A UNE CASE INVALIDE X=5 Y=5 S_X=2 S_Y=2\n")) {
+            printf("setMessagerie: %u bytes received\n", (unsigned)octets);
+            echecs++;
+        }
+        if (!setNombreFils(2) || getNombreFils() != 2 || setNombreFils(-1) != 0 || getNombreFils() != 2) {
+            printf("setNombreFils/getNombreFils\n");
+            echecs++;
+        }
+        setMessagerie(NULL, NULL);
+    }
 
     freeMatrice(A);
     freeMatrice(b);

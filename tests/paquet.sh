@@ -36,6 +36,23 @@ for genre in statique partagee; do
       echo "the shared library exports more or less than the interface:"; diff <(echo "$interface") <(echo "$exporte"); exit 1
     fi
     echo "exports exactly the $(echo "$interface" | wc -l) functions of the interface"
+    # A caller's own `copy` replaces nothing inside the library.
+    cat > "$tmp/copie.c" <<'FIN'
+#include <solveurs/calculs_matrices.h>
+#include <stdio.h>
+matrice *copy(const matrice *base) { (void)base; return NULL; }
+int main(void) {
+    matrice *I = id(3);
+    matrice *L = Cholesky(I);
+    int ok = L != NULL && L->values[2][2] == 1.0;
+    freeMatrice(L);
+    freeMatrice(I);
+    puts(ok ? "own copy" : "library's copy replaced");
+    return ok ? 0 : 1;
+}
+FIN
+    cc -std=c11 -Wall "$tmp/copie.c" -I"$prefixe/include" -L"$prefixe/lib" -lsolveurs -o "$tmp/copie"
+    "$tmp/copie" || { echo "a caller's function replaced the library's own"; exit 1; }
   else
     [ -f "$prefixe/lib/libsolveurs.a" ] || { echo "no libsolveurs.a"; exit 1; }
   fi
@@ -49,6 +66,21 @@ for genre in statique partagee; do
   verifier "$tmp/cpp.txt" examples/attendu.txt
   ctest --test-dir "$tmp/ex-$genre" --output-on-failure >/dev/null
   echo "find_package: the examples give the expected solutions"
+
+  # A project in C alone, as a C programmer writes one.
+  mkdir -p "$tmp/c-seul-$genre"
+  cat > "$tmp/c-seul-$genre/CMakeLists.txt" <<FIN
+cmake_minimum_required(VERSION 3.25)
+project(c_seul LANGUAGES C)
+find_package(solveurs 1.0 CONFIG REQUIRED)
+add_executable(resoudre $racine/examples/resoudre.c)
+target_link_libraries(resoudre PRIVATE solveurs::solveurs)
+FIN
+  cmake -S "$tmp/c-seul-$genre" -B "$tmp/c-seul-$genre/build" -DCMAKE_PREFIX_PATH="$prefixe" >/dev/null
+  cmake --build "$tmp/c-seul-$genre/build" >/dev/null
+  (cd examples && "$tmp/c-seul-$genre/build/resoudre" donnees/A.mat donnees/b1.vect donnees/b2.vect) > "$tmp/c.txt"
+  verifier "$tmp/c.txt" examples/attendu.txt
+  echo "a C-only CMake project links and runs"
 
   # pkg-config, and nothing more
   export PKG_CONFIG_PATH=$prefixe/lib/pkgconfig

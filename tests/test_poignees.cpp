@@ -59,6 +59,10 @@ TEST(HandleTest, NullResultsStayNullHandles) {
     EXPECT_EQ(messages, "Pivot nulMatrice non carrée");
     EXPECT_FALSE(p);
     EXPECT_FALSE(m);
+    // Asking a null pair for its members gives null members, not a crash.
+    EXPECT_EQ(p.premier(), nullptr);
+    EXPECT_EQ(p.second(), nullptr);
+    EXPECT_EQ(solveurs::Paire().premier(), nullptr);
 }
 
 // The leading entry is zero: the factorisation needs its rows exchanged.

@@ -14,6 +14,9 @@
 #ifndef SOLVEURS_MATRICES_H
 #define SOLVEURS_MATRICES_H
 
+#include <stddef.h>
+#include <stdio.h>
+
 #include <solveurs/export.h>
 
 #ifdef __cplusplus
@@ -54,6 +57,16 @@ SOLVEURS_API matrice *multiply(const matrice *A, const matrice *B) SOLVEURS_NOEX
  * the file can't be opened or its header can't be used. */
 SOLVEURS_API matrice *loadFromFile(const char *file) SOLVEURS_NOEXCEPT;
 SOLVEURS_API void printMatrice(const matrice *m) SOLVEURS_NOEXCEPT;
+
+/* The strict reader: the text format of loadFromFile, but a file that is
+ * not exactly a matrix is refused instead of read as other numbers, and the
+ * process never ends. On failure: no result and, when raison is not null,
+ * the reason ("path:line:column: ...") in raison, cut to fit taille bytes
+ * and always terminated. A well-formed file gives the matrix loadFromFile
+ * gives, bit for bit. chargerMatriceFlux reads an open stream from where it
+ * stands, `nom` naming it in the reason. */
+SOLVEURS_API matrice *chargerMatrice(const char *file, char *raison, size_t taille) SOLVEURS_NOEXCEPT;
+SOLVEURS_API matrice *chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) SOLVEURS_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -46,8 +46,9 @@ public:
 
     matricePair get() const noexcept { return p_.get(); }
     explicit operator bool() const noexcept { return p_ != nullptr; }
-    const matrice *premier() const noexcept { return p_.get()[0]; }
-    const matrice *second() const noexcept { return p_.get()[1]; }
+    // The members; null for a null handle.
+    const matrice *premier() const noexcept { return p_ ? p_.get()[0] : nullptr; }
+    const matrice *second() const noexcept { return p_ ? p_.get()[1] : nullptr; }
     matricePair release() noexcept { return p_.release(); }
 
 private:

@@ -1,0 +1,33 @@
+/*
+ * solveurs: where the library's messages go.
+ *
+ * Every message of the library (an invalid cell, a refused shape, a null
+ * argument, a file that can't be read, exhausted memory...) goes to
+ * standard error unless the program asks for it: with a messagerie set, the
+ * library hands it each message instead, as the exact bytes standard error
+ * would have received (two of them end without a line feed, as on the
+ * stream), with the context pointer given with it.
+ */
+#ifndef SOLVEURS_MESSAGERIE_H
+#define SOLVEURS_MESSAGERIE_H
+
+#include <solveurs/export.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Receives one message: `message` lives until the function returns. It may
+ * be called from any thread that calls the library, several at once. */
+typedef void (*messagerie)(void *contexte, const char *message);
+
+/* Sends every later message to f with contexte; a null f sends them to
+ * standard error again. Safe to call from any thread at any time: a message
+ * goes wholly to the receiver set before or wholly to the one set after. */
+SOLVEURS_API void setMessagerie(messagerie f, void *contexte) SOLVEURS_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

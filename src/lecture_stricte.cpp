@@ -1,0 +1,425 @@
+// solveurs: the strict matrix text reader, chargerMatrice and
+// chargerMatriceFlux.
+//
+// The text of loadFromFile, read so that a file which is not exactly a
+// matrix is refused with its position instead of read as other numbers:
+// - the header: two integers ([+-]digits, each followed by white space or
+//   the end), the number of columns then the number of rows, separated by
+//   any white space; the rest of the second one's line is a remark;
+// - the cells, row by row, each a whole token (a run of bytes that are not
+//   white space) read by strtod, but a NaN is written without its
+//   parenthesised payload, as %lf reads it; white space of any kind,
+//   line feeds included, separates them;
+// - after a row's last cell, the rest of its line is blank or a remark;
+//   after the last row, only blank lines and remarks;
+// - a remark is the rest of a line; it may not begin with anything strtod
+//   reads as a number ("12", "-.5", "inf", "nan", "infos" too), which is
+//   how a row written on its predecessor's line shows.
+// Lines are ended by a line feed (a carriage return is white space within
+// its line); lines and columns count from 1, a column being one byte.
+//
+// The stream is read by blocks, one pass: what is held is one block and
+// the token being read. Nothing here writes on stdout or stderr, throws or
+// ends the process.
+#include <solveurs/matrices.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "messages.h"
+
+namespace {
+
+namespace msg = solveurs::msg;
+
+constexpr std::size_t kBloc = 8192;   // bytes read from the stream at a time
+constexpr std::size_t kMontre = 24;   // bytes of a token quoted in a reason
+constexpr std::size_t kSansLimite = SIZE_MAX;
+
+struct Position {
+    long long ligne = 1;
+    long long colonne = 1;
+};
+
+bool blanc(int c) { return c != EOF && std::isspace(c); }
+
+// The stream, a block at a time, and the position of the next byte.
+class Source {
+public:
+    explicit Source(std::FILE *flux) : flux_(flux) {}
+
+    // The next byte, or EOF at the end of the stream or after a read error.
+    int regarder() {
+        if (debut_ == fin_ && !remplir()) return EOF;
+        return tampon_[debut_];
+    }
+
+    // Moves past the byte regarder() has just given.
+    void avancer() {
+        if (tampon_[debut_++] == '\n') {
+            pos_.ligne++;
+            pos_.colonne = 1;
+        } else {
+            pos_.colonne++;
+        }
+    }
+
+    Position position() const { return pos_; }
+    int erreur() const { return erreur_; }  // errno of a failed read, 0 if none
+
+private:
+    bool remplir() {
+        if (fini_) return false;
+        errno = 0;
+        fin_ = std::fread(tampon_, 1, sizeof tampon_, flux_);
+        debut_ = 0;
+        if (fin_ < sizeof tampon_) {
+            fini_ = true;  // fread stops short only at the end or on an error
+            if (std::ferror(flux_)) erreur_ = errno != 0 ? errno : EIO;
+        }
+        return fin_ > 0;
+    }
+
+    std::FILE *flux_;
+    unsigned char tampon_[kBloc] = {};
+    std::size_t debut_ = 0, fin_ = 0;
+    bool fini_ = false;
+    int erreur_ = 0;
+    Position pos_;
+};
+
+// A token: its length, and its first bytes (all of them up to a limit),
+// terminated by a NUL.
+class Jeton {
+public:
+    static constexpr std::size_t kCourt = 64;  // bytes held without an allocation
+
+    Jeton() = default;
+    Jeton(const Jeton &) = delete;
+    Jeton &operator=(const Jeton &) = delete;
+    ~Jeton() {
+        if (texte_ != court_) std::free(texte_);
+    }
+
+    void vider() {
+        longueur_ = 0;
+        gardes_ = 0;
+        texte_[0] = '\0';
+    }
+
+    // False when the byte should be kept but memory runs out.
+    bool ajouter(unsigned char c, std::size_t limite) {
+        longueur_++;
+        if (gardes_ >= limite) return true;
+        if (gardes_ + 1 == capacite_ && !agrandir()) return false;
+        texte_[gardes_++] = static_cast<char>(c);
+        texte_[gardes_] = '\0';
+        return true;
+    }
+
+    const char *texte() const { return texte_; }
+    std::size_t longueur() const { return longueur_; }
+    std::size_t gardes() const { return gardes_; }
+
+private:
+    bool agrandir() {
+        if (capacite_ > SIZE_MAX / 2) return false;
+        const std::size_t n = capacite_ * 2;
+        char *t = static_cast<char *>(texte_ == court_ ? std::malloc(n) : std::realloc(texte_, n));
+        if (t == nullptr) return false;
+        if (texte_ == court_) std::memcpy(t, court_, gardes_ + 1);
+        texte_ = t;
+        capacite_ = n;
+        return true;
+    }
+
+    char court_[kCourt] = {};
+    char *texte_ = court_;
+    std::size_t capacite_ = sizeof court_;
+    std::size_t longueur_ = 0, gardes_ = 0;
+};
+
+// How many bytes at the start of `s` make a number, and its value: what
+// strtod reads, but a NaN stops after "nan" since %lf, which loadFromFile
+// uses, does not read the parenthesised payload strtod takes.
+std::size_t nombre(const char *s, double *v) {
+    char *fin = nullptr;
+    *v = std::strtod(s, &fin);
+    auto n = static_cast<std::size_t>(fin - s);
+    const std::size_t signe = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    const char *nan = s + signe;
+    const bool estNan = n > signe + 3 && std::tolower(static_cast<unsigned char>(nan[0])) == 'n' &&
+                        std::tolower(static_cast<unsigned char>(nan[1])) == 'a' &&
+                        std::tolower(static_cast<unsigned char>(nan[2])) == 'n';
+    return estNan ? signe + 3 : n;
+}
+
+// A remark's first bytes are held without an allocation.
+static_assert(kMontre < Jeton::kCourt, "a quoted token fits the token's own storage");
+
+bool commenceParUnNombre(const Jeton &j) {
+    double v;
+    return nombre(j.texte(), &v) > 0;
+}
+
+// The token as a reason quotes it: its first kMontre bytes (not cutting a
+// UTF-8 character), control bytes as \xHH, "…" when cut.
+struct Citation {
+    char texte[kMontre * 4 + sizeof msg::kStricteSuite];
+};
+
+Citation citer(const Jeton &j) {
+    Citation c{};
+    std::size_t n = j.gardes() < kMontre ? j.gardes() : kMontre;
+    const bool coupe = j.longueur() > n;
+    const auto *s = reinterpret_cast<const unsigned char *>(j.texte());
+    if (coupe)
+        while (n > 0 && (s[n] & 0xC0) == 0x80) n--;
+    char *o = c.texte;
+    for (std::size_t i = 0; i < n; i++) {
+        if (s[i] < 0x20 || s[i] == 0x7F)
+            o += std::snprintf(o, 5, "\\x%02x", s[i]);
+        else
+            *o++ = static_cast<char>(s[i]);
+    }
+    if (coupe) {
+        std::memcpy(o, msg::kStricteSuite, sizeof msg::kStricteSuite);
+    } else {
+        *o = '\0';
+    }
+    return c;
+}
+
+// Writes a reason into the caller's buffer, cut to fit and terminated;
+// nothing without a buffer.
+class Raison {
+public:
+    Raison(char *texte, std::size_t taille) : texte_(texte), taille_(taille) {}
+
+    void ecrire(const char *texte) const {
+        if (texte_ != nullptr && taille_ > 0) std::snprintf(texte_, taille_, "%s", texte);
+    }
+
+    // kStrictePosition with the position, or kStricteNom without, then the
+    // format with its arguments.
+    template <typename... Args>
+    void ecrire(const char *nom, const Position *p, const char *format, Args... args) const {
+        if (texte_ == nullptr || taille_ == 0) return;
+        const int n = p != nullptr ? std::snprintf(texte_, taille_, msg::kStrictePosition, nom, p->ligne, p->colonne)
+                                   : std::snprintf(texte_, taille_, msg::kStricteNom, nom);
+        if (n < 0 || static_cast<std::size_t>(n) >= taille_ - 1) return;
+        std::snprintf(texte_ + n, taille_ - static_cast<std::size_t>(n), format, args...);
+    }
+
+private:
+    char *texte_;
+    std::size_t taille_;
+};
+
+enum class Entier { lu, pasEntier, horsLimites };
+
+// A header size: [+-]digits and nothing else, within the range of int.
+Entier entier(const Jeton &j, long long *v) {
+    const char *s = j.texte();
+    const bool negatif = s[0] == '-';
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (i == j.longueur()) return Entier::pasEntier;
+    long long a = 0;
+    for (; i < j.longueur(); i++) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return Entier::pasEntier;
+        if (a <= static_cast<long long>(INT_MAX) + 1) a = a * 10 + (s[i] - '0');
+    }
+    *v = negatif ? -a : a;
+    return *v < INT_MIN || *v > INT_MAX ? Entier::horsLimites : Entier::lu;
+}
+
+// Columns of `sx` pointers and `sy` cells each, the layout freeMatrice
+// releases; the cells are left for the reader to fill.
+matrice *allouer(int sx, int sy) {
+    const auto nx = static_cast<std::size_t>(sx), ny = static_cast<std::size_t>(sy);
+    if (ny > SIZE_MAX / sizeof(double)) return nullptr;
+    auto *m = static_cast<matrice *>(std::malloc(sizeof(matrice)));
+    if (m == nullptr) return nullptr;
+    m->values = static_cast<double **>(std::malloc((nx == 0 ? 1 : nx) * sizeof(double *)));
+    m->size_x = 0;
+    m->size_y = sy;
+    if (m->values == nullptr) {
+        std::free(m);
+        return nullptr;
+    }
+    for (; m->size_x < sx; m->size_x++) {
+        auto *col = static_cast<double *>(std::malloc((ny == 0 ? 1 : ny) * sizeof(double)));
+        if (col == nullptr) {
+            freeMatrice(m);
+            return nullptr;
+        }
+        m->values[m->size_x] = col;
+    }
+    return m;
+}
+
+class Lecteur {
+public:
+    Lecteur(std::FILE *flux, const char *nom, Raison raison) : source_(flux), nom_(nom), raison_(raison) {}
+
+    matrice *lire() {
+        int sx = 0, sy = 0;
+        if (!taille(msg::kStricteColonnes, &sx) || !taille(msg::kStricteLignes, &sy)) return nullptr;
+        if (!remarque()) {
+            refuser(msg::kStricteApresEnTete, citer(jeton_).texte);
+            return nullptr;
+        }
+        matrice *m = allouer(sx, sy);
+        if (m == nullptr) {
+            dire(nullptr, msg::kStricteMemoireMatrice, sx, sy);
+            return nullptr;
+        }
+        if (!corps(m) || !suite(m) || !sansErreur()) {
+            freeMatrice(m);
+            return nullptr;
+        }
+        return m;
+    }
+
+private:
+    // Writes the reason; a read error met on the way takes its place, since
+    // whatever went wrong then comes from the bytes it kept from being read.
+    template <typename... Args>
+    void dire(const Position *p, const char *format, Args... args) {
+        if (sansErreur()) raison_.ecrire(nom_, p, format, args...);
+    }
+
+    // The reason at the start of the token just read.
+    template <typename... Args>
+    bool refuser(const char *format, Args... args) {
+        dire(&debutJeton_, format, args...);
+        return false;
+    }
+
+    bool sansErreur() {
+        if (source_.erreur() == 0) return true;
+        const Position ici = source_.position();
+        raison_.ecrire(nom_, &ici, msg::kStricteLecture, std::strerror(source_.erreur()));
+        return false;
+    }
+
+    // Skips white space, line feeds too when `lignes` is true.
+    void sauterBlancs(bool lignes) {
+        for (int c = source_.regarder(); blanc(c) && (lignes || c != '\n'); c = source_.regarder()) source_.avancer();
+    }
+
+    // Reads the token that stands next, keeping at most `limite` bytes.
+    bool lireJeton(std::size_t limite) {
+        jeton_.vider();
+        debutJeton_ = source_.position();
+        for (int c = source_.regarder(); c != EOF && !blanc(c); c = source_.regarder()) {
+            if (!jeton_.ajouter(static_cast<unsigned char>(c), limite)) {
+                dire(&debutJeton_, msg::kStricteMemoireNombre, jeton_.gardes());
+                return false;
+            }
+            source_.avancer();
+        }
+        return true;
+    }
+
+    bool taille(const char *quoi, int *out) {
+        sauterBlancs(true);
+        if (source_.regarder() == EOF) {
+            const Position p = source_.position();
+            dire(&p, msg::kStricteFinEnTete, quoi);
+            return false;
+        }
+        if (!lireJeton(kSansLimite)) return false;
+        long long v = 0;
+        switch (entier(jeton_, &v)) {
+            case Entier::pasEntier: return refuser(msg::kStricteEntierAttendu, quoi, citer(jeton_).texte);
+            case Entier::horsLimites: return refuser(msg::kStricteHorsLimites, quoi, citer(jeton_).texte);
+            case Entier::lu: break;
+        }
+        if (v < 0) return refuser(msg::kStricteNegatif, quoi, citer(jeton_).texte);
+        *out = static_cast<int>(v);
+        return true;
+    }
+
+    // The rest of the line, line feed included: blank, or a remark. False
+    // when the remark begins with a number, which is then the token.
+    bool remarque() {
+        sauterBlancs(false);
+        int c = source_.regarder();
+        if (c != EOF && c != '\n' && (!lireJeton(kMontre) || commenceParUnNombre(jeton_))) return false;
+        for (c = source_.regarder(); c != EOF && c != '\n'; c = source_.regarder()) source_.avancer();
+        if (c == '\n') source_.avancer();
+        return true;
+    }
+
+    bool cellule(double *v, long long lus, int sx, int sy) {
+        sauterBlancs(true);
+        if (source_.regarder() == EOF) {
+            const Position p = source_.position();
+            dire(&p, msg::kStricteFinCorps, lus, static_cast<long long>(sx) * sy, sy, sx);
+            return false;
+        }
+        if (!lireJeton(kSansLimite)) return false;
+        const std::size_t n = nombre(jeton_.texte(), v);
+        if (n == 0) return refuser(msg::kStricteNombreAttendu, citer(jeton_).texte);
+        if (n != jeton_.longueur()) return refuser(msg::kStricteMalForme, citer(jeton_).texte);
+        return true;
+    }
+
+    bool corps(matrice *m) {
+        if (m->size_x == 0) return true;
+        long long lus = 0;
+        for (int y = 0; y < m->size_y; y++) {
+            for (int x = 0; x < m->size_x; x++, lus++)
+                if (!cellule(&m->values[x][y], lus, m->size_x, m->size_y)) return false;
+            if (y + 1 < m->size_y && !remarque())
+                return refuser(msg::kStricteEnTrop, y + 1, m->size_x, citer(jeton_).texte);
+        }
+        return true;
+    }
+
+    // What follows the last row: blank lines and remarks.
+    bool suite(const matrice *m) {
+        while (source_.regarder() != EOF)
+            if (!remarque()) return refuser(msg::kStricteApresMatrice, m->size_y, m->size_x, citer(jeton_).texte);
+        return true;
+    }
+
+    Source source_;
+    const char *nom_;
+    Raison raison_;
+    Jeton jeton_;
+    Position debutJeton_;
+};
+
+}  // namespace
+
+matrice *chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) noexcept {
+    const Raison r(raison, taille);
+    if (flux == nullptr) {
+        r.ecrire(msg::kStricteFluxNul);
+        return nullptr;
+    }
+    return Lecteur(flux, nom != nullptr ? nom : msg::kStricteFluxSansNom, r).lire();
+}
+
+matrice *chargerMatrice(const char *file, char *raison, size_t taille) noexcept {
+    const Raison r(raison, taille);
+    if (file == nullptr) {
+        r.ecrire(msg::kStricteFichierNul);
+        return nullptr;
+    }
+    std::FILE *flux = std::fopen(file, "r");
+    if (flux == nullptr) {
+        r.ecrire(file, nullptr, msg::kStricteSysteme, std::strerror(errno));
+        return nullptr;
+    }
+    matrice *m = chargerMatriceFlux(flux, file, raison, taille);
+    std::fclose(flux);
+    return m;
+}
