@@ -1,5 +1,6 @@
 // solveurs tests: the program run end to end in a directory of its own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,38 @@ void verifierChronometrage(const std::string &texte) {
     EXPECT_FALSE(std::getline(in, ligne)) << "after the benchmark: " << ligne;
     EXPECT_EQ(lignes, 55);
     EXPECT_EQ(texte.back(), '\n');
+}
+
+// The processor time of the children this process has waited for.
+double processeurEnfants() {
+    rusage u;
+    getrusage(RUSAGE_CHILDREN, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1e-6 * (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// The times the program prints are its own processor time: together at
+// most what the run used (as the system counts it), and most of it, the
+// solves being most of the work.
+TEST_F(ProgramTest, PrintedTimesArePlausible) {
+    donnees("1 1\n4\n", "1 1\n2\n");
+    const double avant = processeurEnfants();
+    Execution e = lancer();
+    const double processeur = processeurEnfants() - avant;
+    ASSERT_EQ(e.statut, 0);
+    std::istringstream in(e.sortie);
+    std::string ligne;
+    double somme = 0;
+    int mesures = 0;
+    const std::regex temps("Temps de resolution .* : ([0-9]+\\.[0-9]{6})");
+    std::smatch m;
+    while (std::getline(in, ligne))
+        if (std::regex_match(ligne, m, temps)) {
+            somme += std::stod(m[1]);
+            mesures++;
+        }
+    EXPECT_EQ(mesures, 44);
+    EXPECT_LE(somme, processeur + 44e-6) << "printed " << somme << " s, the run used " << processeur << " s";
+    EXPECT_GE(somme, 0.25 * processeur) << "printed " << somme << " s, the run used " << processeur << " s";
 }
 
 struct CasDonnees {
@@ -198,6 +231,52 @@ TEST_F(ProgramTest, MatrixTooLargeForTheMemoryLimit) {
     EXPECT_EQ(lire(dossier_ + "/err"),
               "Matrices/32.mat: mémoire insuffisante pour une matrice de 100000 colonnes et 100000 lignes\n");
     EXPECT_EQ(lire(dossier_ + "/out"), kBanniere32);
+}
+
+// The k-th allocation of the run made to fail (a preloaded allocator), for
+// every k of sections 3.2 and 3.3 and a sample of section 4: the run ends
+// normally, writes a prefix of the complete run's output (the times aside),
+// and every line on standard error is one of the system's messages, byte
+// for byte.
+TEST_F(ProgramTest, EveryAllocationFailureEndsCleanly) {
+#if defined(SOLVEURS_SOUS_SANITISEURS) || !defined(SOLVEURS_ECHEC_ALLOCATION)
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    donnees("2 2\n4 2\n2 5\n", "1 2\n1\n2\n");
+    auto sansTemps = [](const std::string &texte) {
+        std::istringstream in(texte);
+        std::string ligne, reste;
+        while (std::getline(in, ligne))
+            if (ligne.rfind("Temps de resolution", 0) != 0) reste += ligne + "\n";
+        return reste;
+    };
+    const std::string complete = sansTemps(lancer().sortie);
+    const std::regex permis(
+        "\\[ERREUR\\] MEMOIRE INSUFFISANTE S_X=[0-9]+ S_Y=[0-9]+|"
+        "\\[ERREUR\\] PAS DE RESULTAT A AFFICHER POUR (A|B|b|x) :|"
+        "\\[ERREUR\\] ARGUMENT NUL : (A|B|b|m|base|L|U|facto)|"
+        "\\[ERREUR\\] RESOLUTION IMPOSSIBLE : Matrices/32\\.mat doit être carrée et Matrices/33\\.vect avoir une "
+        "colonne et autant de lignes|"
+        "Matrices/3[23]\\.(mat|vect): mémoire insuffisante pour une matrice de [0-9]+ colonnes et [0-9]+ lignes|"
+        "Matrices/3[23]\\.(mat|vect): Cannot allocate memory");
+    int fins = 0;
+    for (long k = 1; k < 60000; k += k < 400 ? 1 : 997) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        const std::string cmd = "cd '" + dossier_ + "' && SOLVEURS_ECHEC_ALLOCATION=" + std::to_string(k) +
+                                " LD_PRELOAD='" SOLVEURS_ECHEC_ALLOCATION "' '" SOLVEURS_PROGRAMME "' > out 2> err";
+        const int s = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(s)) << "ended by a signal";
+        const int statut = WEXITSTATUS(s);
+        EXPECT_TRUE(statut == 0 || statut == 1) << statut;
+        const std::string sortie = sansTemps(lire(dossier_ + "/out"));
+        EXPECT_EQ(complete.compare(0, sortie.size(), sortie), 0) << sortie;
+        std::istringstream err(lire(dossier_ + "/err"));
+        std::string ligne;
+        while (std::getline(err, ligne)) EXPECT_TRUE(std::regex_match(ligne, permis)) << ligne;
+        if (statut == 1) fins++;
+    }
+    EXPECT_GT(fins, 0) << "no failure reached the program";
+#endif
 }
 
 TEST_F(ProgramTest, UnsolvableDataNeverReachesThePrinter) {

@@ -1,6 +1,8 @@
 // solveurs kernels: the choice of the instruction set, once per process.
 #include "noyaux.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -20,13 +22,42 @@ double *allouer(long n) {
     return static_cast<double *>(std::aligned_alloc(64, octets));
 }
 
+// The calling thread's kept block. Trivially destructible on purpose: a
+// thread_local with a destructor makes glibc register it, at the thread's
+// first use, with an allocation that, when it fails, aborts the process.
+// The block is released instead by a thread-specific key's destructor when
+// a thread ends, and for the main thread at exit; the key and the exit
+// handler are set up once, before main, where nothing can have failed yet.
 struct Garde {
-    double *p = nullptr;
-    long taille = 0;
-    ~Garde() { std::free(p); }
+    double *p;
+    long taille;
+    bool inscrite;  // whether the key will release it
 };
 
-thread_local Garde gardeDuFil;
+thread_local Garde gardeDuFil = {nullptr, 0, false};
+
+pthread_key_t cleGarde;
+bool cleCreee = false;
+
+void libererGarde(void *g) {
+    auto *garde = static_cast<Garde *>(g);
+    std::free(garde->p);
+    garde->p = nullptr;
+    garde->taille = 0;
+}
+
+void libererGardePrincipale() { libererGarde(&gardeDuFil); }
+
+__attribute__((constructor)) void preparerGardes() {
+    cleCreee = pthread_key_create(&cleGarde, libererGarde) == 0;
+    std::atexit(libererGardePrincipale);
+}
+
+// Whether the thread's block will be released when the thread ends.
+bool inscrire(Garde &g) {
+    if (!g.inscrite) g.inscrite = cleCreee && pthread_setspecific(cleGarde, &g) == 0;
+    return g.inscrite;
+}
 
 }  // namespace
 
@@ -38,6 +69,7 @@ Espace::Espace(long n) noexcept {
         return;
     }
     Garde &g = gardeDuFil;
+    if (!inscrire(g)) return;  // no block the thread could keep: none at all
     if (n > g.taille) {
         std::free(g.p);
         g.taille = 0;

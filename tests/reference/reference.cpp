@@ -9,11 +9,78 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace reference {
 namespace {
+
+// The record's primitives of the reference's own, so that the comparison
+// also checks the library's: the same layout (one malloc'd record, one
+// array of column pointers, one array per column, as freeMatrice releases
+// them) and the same invalid-cell message.
+matrice *nouvelle(int sx, int sy, double def) {
+    auto *m = static_cast<matrice *>(std::malloc(sizeof(matrice)));
+    m->size_x = sx;
+    m->size_y = sy;
+    m->values = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<std::size_t>(sx > 0 ? sx : 1)));
+    for (int x = 0; x < sx; x++) {
+        m->values[x] = static_cast<double *>(std::malloc(sizeof(double) * static_cast<std::size_t>(sy > 0 ? sy : 1)));
+        for (int y = 0; y < sy; y++) m->values[x][y] = def;
+    }
+    return m;
+}
+
+void liberer(matrice *m) {
+    if (m == nullptr) return;
+    for (int x = 0; x < m->size_x; x++) std::free(m->values[x]);
+    std::free(m->values);
+    std::free(m);
+}
+
+matrice *copie(const matrice *m) {
+    matrice *c = nouvelle(m->size_x, m->size_y, 0.0);
+    for (int x = 0; x < m->size_x; x++)
+        for (int y = 0; y < m->size_y; y++) std::memcpy(&c->values[x][y], &m->values[x][y], sizeof(double));
+    return c;
+}
+
+matrice *identite(int n) {
+    matrice *m = nouvelle(n, n, 0.0);
+    for (int i = 0; i < n; i++) m->values[i][i] = 1.0;
+    return m;
+}
+
+void remplir(matrice *m, double v) {
+    for (int x = 0; x < m->size_x; x++)
+        for (int y = 0; y < m->size_y; y++) m->values[x][y] = v;
+}
+
+int carree(const matrice *m) { return m->size_x == m->size_y; }
+
+bool dedans(int x, int y, const matrice *m) { return x >= 0 && x < m->size_x && y >= 0 && y < m->size_y; }
+
+void horsMatrice(int x, int y, const matrice *m) {
+    std::fprintf(stderr, "[ERREUR] ACCES A UNE CASE INVALIDE X=%d Y=%d S_X=%d S_Y=%d\n", x, y, m->size_x, m->size_y);
+}
+
+double lit(int x, int y, const matrice *m) {
+    if (dedans(x, y, m)) return m->values[x][y];
+    horsMatrice(x, y, m);
+    return 0.0;
+}
+
+void ecrit(int x, int y, double v, matrice *m) {
+    if (dedans(x, y, m))
+        m->values[x][y] = v;
+    else
+        horsMatrice(x, y, m);
+}
+
+// One-based (row, column), as getMath and setMath take them.
+double litMath(int i, int j, const matrice *m) { return lit(j - 1, i - 1, m); }
+void ecritMath(int i, int j, double v, matrice *m) { ecrit(j - 1, i - 1, v, m); }
 
 void err(const char *s) { std::fputs(s, stderr); }
 
@@ -36,43 +103,43 @@ matricePair pair(matrice *a, matrice *b) {
 
 void freePair(matricePair p) {
     if (p == nullptr) return;
-    freeMatrice(p[0]);
-    freeMatrice(p[1]);
+    liberer(p[0]);
+    liberer(p[1]);
     std::free(p);
 }
 
 int isTriangInf(const matrice *m) {
-    if (!isSquare(m)) return 0;
+    if (!carree(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
         for (int y = 0; y < m->size_y; y++)
-            if (y < x && get(x, y, m) != 0.0) return 0;
+            if (y < x && lit(x, y, m) != 0.0) return 0;
     return 1;
 }
 
 int isTriangSup(const matrice *m) {
-    if (!isSquare(m)) return 0;
+    if (!carree(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
         for (int y = 0; y < m->size_y; y++)
-            if (y > x && get(x, y, m) != 0.0) return 0;
+            if (y > x && lit(x, y, m) != 0.0) return 0;
     return 1;
 }
 
 matrice *transpose(const matrice *A) {
-    matrice *B = constructMatrice(A->size_y, A->size_x, 0.0);
+    matrice *B = nouvelle(A->size_y, A->size_x, 0.0);
     for (int x = 0; x < A->size_y; x++)
-        for (int y = 0; y < A->size_x; y++) set(x, y, get(y, x, A), B);
+        for (int y = 0; y < A->size_x; y++) ecrit(x, y, lit(y, x, A), B);
     return B;
 }
 
 matrice *multiply(const matrice *A, const matrice *B) {
-    matrice *res = constructMatrice(B->size_x, A->size_y, 0.0);
+    matrice *res = nouvelle(B->size_x, A->size_y, 0.0);
     for (int x = 0; x < res->size_x; x++)
         for (int y = 0; y < res->size_y; y++)
             for (int k = 0; k < A->size_x; k++) {
-                double s = get(x, y, res);
-                double a = get(k, y, A);
-                double b = get(x, k, B);
-                set(x, y, s + a * b, res);
+                double s = lit(x, y, res);
+                double a = lit(k, y, A);
+                double b = lit(x, k, B);
+                ecrit(x, y, s + a * b, res);
             }
     return res;
 }
@@ -85,7 +152,7 @@ matrice *solinf(const matrice *L, const matrice *b) {
     if (L->size_y != b->size_y) err("L et b n'ont pas le même nombre de lignes.\n");
     if (!rhsOk(L->size_y, b)) return nullptr;
     int n = L->size_y;
-    matrice *res = constructMatrice(1, n, 0.0);
+    matrice *res = nouvelle(1, n, 0.0);
     for (int y = 0; y < n; y++) {
         double sum = 0.0;
         for (int x = 0; x < y; x++) sum = sum + L->values[x][y] * res->values[0][x];
@@ -97,10 +164,10 @@ matrice *solinf(const matrice *L, const matrice *b) {
 matrice *solsup(const matrice *L, const matrice *b) {
     if (!reference::isTriangSup(L)) err("L n'est pas triangulaire supérieure.\n");
     if (L->size_y != b->size_y) err("L et b n'ont pas le même nombre de lignes.\n");
-    if (!isSquare(L)) return nullptr;
+    if (!carree(L)) return nullptr;
     if (!rhsOk(L->size_y, b)) return nullptr;
     int n = L->size_y;
-    matrice *res = constructMatrice(1, n, 0.0);
+    matrice *res = nouvelle(1, n, 0.0);
     for (int y = n - 1; y >= 0; y--) {
         double sum = 0.0;
         for (int x = y + 1; x < L->size_x; x++) sum = sum + L->values[x][y] * res->values[0][x];
@@ -110,29 +177,29 @@ matrice *solsup(const matrice *L, const matrice *b) {
 }
 
 matrice *Cholesky(const matrice *B) {
-    matrice *A = copy(B);
+    matrice *A = copie(B);
     int n = A->size_x;
     for (int j = 1; j <= n; j++) {
         for (int k = 1; k <= j - 1; k++) {
-            double ajj = getMath(j, j, A);
-            double ajk = getMath(j, k, A);
-            setMath(j, j, ajj - ajk * ajk, A);
+            double ajj = litMath(j, j, A);
+            double ajk = litMath(j, k, A);
+            ecritMath(j, j, ajj - ajk * ajk, A);
         }
-        setMath(j, j, std::sqrt(getMath(j, j, A)), A);
+        ecritMath(j, j, std::sqrt(litMath(j, j, A)), A);
         for (int i = j + 1; i <= n; i++) {
             for (int k = 1; k <= j - 1; k++) {
-                double aij = getMath(i, j, A);
-                double ajk = getMath(j, k, A);
-                double aik = getMath(i, k, A);
-                setMath(i, j, aij - ajk * aik, A);
+                double aij = litMath(i, j, A);
+                double ajk = litMath(j, k, A);
+                double aik = litMath(i, k, A);
+                ecritMath(i, j, aij - ajk * aik, A);
             }
-            double aij = getMath(i, j, A);
-            double ajj = getMath(j, j, A);
-            setMath(i, j, aij / ajj, A);
+            double aij = litMath(i, j, A);
+            double ajj = litMath(j, j, A);
+            ecritMath(i, j, aij / ajj, A);
         }
     }
     for (int j = 0; j < n; j++)
-        for (int i = j + 1; i < n; i++) set(i, j, 0.0, A);
+        for (int i = j + 1; i < n; i++) ecrit(i, j, 0.0, A);
     return A;
 }
 
@@ -141,31 +208,31 @@ matrice *ResolutionCholesky(const matrice *A, const matrice *b) {
     matrice *Bt = reference::transpose(B);
     matrice *y = reference::solinf(B, b);
     matrice *res = y != nullptr ? reference::solsup(Bt, y) : nullptr;
-    freeMatrice(B);
-    freeMatrice(Bt);
-    freeMatrice(y);
+    liberer(B);
+    liberer(Bt);
+    liberer(y);
     return res;
 }
 
 matricePair FactLU(const matrice *A) {
     int n = A->size_x;
-    matrice *L = id(n);
-    matrice *U = constructMatrice(n, n, 0.0);
+    matrice *L = identite(n);
+    matrice *U = nouvelle(n, n, 0.0);
     for (int i = 1; i <= n - 1; i++) {
         for (int j = i; j <= n; j++) {
             double sum = 0.0;
-            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(i, k, L) * getMath(k, j, U);
-            setMath(i, j, getMath(i, j, A) - sum, U);
+            for (int k = 1; k <= i - 1; k++) sum = sum + litMath(i, k, L) * litMath(k, j, U);
+            ecritMath(i, j, litMath(i, j, A) - sum, U);
         }
         for (int j = i + 1; j <= n; j++) {
             double sum = 0.0;
-            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(j, k, L) * getMath(k, i, U);
-            setMath(j, i, (getMath(j, i, A) - sum) / getMath(i, i, U), L);
+            for (int k = 1; k <= i - 1; k++) sum = sum + litMath(j, k, L) * litMath(k, i, U);
+            ecritMath(j, i, (litMath(j, i, A) - sum) / litMath(i, i, U), L);
         }
     }
     double sum = 0.0;
-    for (int k = 1; k <= n - 1; k++) sum = sum + getMath(n, k, L) * getMath(k, n, U);
-    setMath(n, n, getMath(n, n, A) - sum, U);
+    for (int k = 1; k <= n - 1; k++) sum = sum + litMath(n, k, L) * litMath(k, n, U);
+    ecritMath(n, n, litMath(n, n, A) - sum, U);
     return pair(L, U);
 }
 
@@ -173,7 +240,7 @@ matrice *resolutionLU2(matricePair facto, const matrice *b) {
     matrice *y = reference::solinf(facto[0], b);
     if (y == nullptr) return nullptr;
     matrice *res = reference::solsup(facto[1], y);
-    freeMatrice(y);
+    liberer(y);
     return res;
 }
 
@@ -185,38 +252,38 @@ matrice *resolutionLU(const matrice *A, const matrice *b) {
 }
 
 matrice *inverse(const matrice *A) {
-    if (!isSquare(A)) {
+    if (!carree(A)) {
         err("Matrice non carrée");
         return nullptr;
     }
     int n = A->size_x;
     matricePair facto = reference::FactLU(A);
-    matrice *b = constructMatrice(1, n, 0.0);
-    matrice *final = constructMatrice(A->size_x, A->size_y, 0.0);
+    matrice *b = nouvelle(1, n, 0.0);
+    matrice *final = nouvelle(A->size_x, A->size_y, 0.0);
     for (int i = 0; i < n; i++) {
-        resetMatrice(b, 0.0);
-        set(0, i, 1.0, b);
+        remplir(b, 0.0);
+        ecrit(0, i, 1.0, b);
         matrice *res = reference::resolutionLU2(facto, b);
-        for (int j = 0; j < n; j++) set(i, j, get(0, j, res), final);
-        freeMatrice(res);
+        for (int j = 0; j < n; j++) ecrit(i, j, lit(0, j, res), final);
+        liberer(res);
     }
     freePair(facto);
-    freeMatrice(b);
+    liberer(b);
     return final;
 }
 
 matricePair trigGauss(const matrice *A0, const matrice *b0) {
-    if (!isSquare(A0)) err("A non carrée\n");
+    if (!carree(A0)) err("A non carrée\n");
     if (A0->size_y != b0->size_y) err("A et b n'ont pas le même nombre de lignes.\n");
-    matrice *A = copy(A0);
-    matrice *b = copy(b0);
+    matrice *A = copie(A0);
+    matrice *b = copie(b0);
     double eps = 0.001;
     int n = A->size_x;
     if (n >= 2) {
         if (b->size_x == 0) err("b n'a aucune colonne.\n");
         if (b->size_x == 0 || A->size_y < n || b->size_y < n) {
-            freeMatrice(A);
-            freeMatrice(b);
+            liberer(A);
+            liberer(b);
             return nullptr;
         }
     }
@@ -225,8 +292,8 @@ matricePair trigGauss(const matrice *A0, const matrice *b0) {
     for (int k = 1; k <= n - 1; k++) {
         if (std::fabs(a[k - 1][k - 1]) < eps) {
             err("Pivot nul");
-            freeMatrice(A);
-            freeMatrice(b);
+            liberer(A);
+            liberer(b);
             return nullptr;
         }
         for (int i = k + 1; i <= n; i++) {
@@ -252,56 +319,56 @@ matrice *ResolutionGauss(const matrice *A, const matrice *b) {
 // working copy of A, in L's finished columns and in perm, then row i of U
 // and column i of L as FactLU makes them.
 matricePair FactLUPivot(const matrice *A, int *perm) {
-    if (!isSquare(A)) {
+    if (!carree(A)) {
         err("A non carrée\n");
         return nullptr;
     }
     int n = A->size_x;
-    matrice *W = copy(A);
-    matrice *L = id(n);
-    matrice *U = constructMatrice(n, n, 0.0);
+    matrice *W = copie(A);
+    matrice *L = identite(n);
+    matrice *U = nouvelle(n, n, 0.0);
     std::vector<int> p(static_cast<std::size_t>(n));
     for (int i = 0; i < n; i++) p[static_cast<std::size_t>(i)] = i;
     for (int i = 1; i <= n; i++) {
         std::vector<double> v(static_cast<std::size_t>(n) + 1);
         for (int r = i; r <= n; r++) {
             double sum = 0.0;
-            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(r, k, L) * getMath(k, i, U);
-            v[static_cast<std::size_t>(r)] = getMath(r, i, W) - sum;
+            for (int k = 1; k <= i - 1; k++) sum = sum + litMath(r, k, L) * litMath(k, i, U);
+            v[static_cast<std::size_t>(r)] = litMath(r, i, W) - sum;
         }
         int piv = i;
         for (int r = i + 1; r <= n; r++)
             if (std::fabs(v[static_cast<std::size_t>(r)]) > std::fabs(v[static_cast<std::size_t>(piv)])) piv = r;
         if (v[static_cast<std::size_t>(piv)] == 0.0) {
             std::fprintf(stderr, "Matrice singulière : pivot nul à l'étape %d.\n", i - 1);
-            freeMatrice(W);
-            freeMatrice(L);
-            freeMatrice(U);
+            liberer(W);
+            liberer(L);
+            liberer(U);
             return nullptr;
         }
         for (int j = 1; j <= n; j++) {
-            double t = getMath(i, j, W);
-            setMath(i, j, getMath(piv, j, W), W);
-            setMath(piv, j, t, W);
+            double t = litMath(i, j, W);
+            ecritMath(i, j, litMath(piv, j, W), W);
+            ecritMath(piv, j, t, W);
         }
         for (int k = 1; k < i; k++) {
-            double t = getMath(i, k, L);
-            setMath(i, k, getMath(piv, k, L), L);
-            setMath(piv, k, t, L);
+            double t = litMath(i, k, L);
+            ecritMath(i, k, litMath(piv, k, L), L);
+            ecritMath(piv, k, t, L);
         }
         std::swap(p[static_cast<std::size_t>(i - 1)], p[static_cast<std::size_t>(piv - 1)]);
         for (int j = i; j <= n; j++) {
             double sum = 0.0;
-            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(i, k, L) * getMath(k, j, U);
-            setMath(i, j, getMath(i, j, W) - sum, U);
+            for (int k = 1; k <= i - 1; k++) sum = sum + litMath(i, k, L) * litMath(k, j, U);
+            ecritMath(i, j, litMath(i, j, W) - sum, U);
         }
         for (int j = i + 1; j <= n; j++) {
             double sum = 0.0;
-            for (int k = 1; k <= i - 1; k++) sum = sum + getMath(j, k, L) * getMath(k, i, U);
-            setMath(j, i, (getMath(j, i, W) - sum) / getMath(i, i, U), L);
+            for (int k = 1; k <= i - 1; k++) sum = sum + litMath(j, k, L) * litMath(k, i, U);
+            ecritMath(j, i, (litMath(j, i, W) - sum) / litMath(i, i, U), L);
         }
     }
-    freeMatrice(W);
+    liberer(W);
     for (int i = 0; i < n; i++) perm[i] = p[static_cast<std::size_t>(i)];
     return pair(L, U);
 }
@@ -335,27 +402,27 @@ matrice *resolutionLUPivot2(matricePair LU, const int *perm, const matrice *b) {
     }
     // Both substitutions stay quiet: the shapes are checked, and U's
     // warning, if any, was written once above.
-    matrice *x = constructMatrice(b->size_x, n, 0.0);
-    matrice *Pb = constructMatrice(1, n, 0.0);
+    matrice *x = nouvelle(b->size_x, n, 0.0);
+    matrice *Pb = nouvelle(1, n, 0.0);
     for (int j = 0; j < b->size_x; j++) {
-        for (int i = 0; i < n; i++) set(0, i, get(j, perm[i], b), Pb);
+        for (int i = 0; i < n; i++) ecrit(0, i, lit(j, perm[i], b), Pb);
         matrice *y = reference::solinf(L, Pb);
-        matrice *xj = constructMatrice(1, n, 0.0);
+        matrice *xj = nouvelle(1, n, 0.0);
         for (int r = n - 1; r >= 0; r--) {
             double sum = 0.0;
-            for (int c = r + 1; c < n; c++) sum = sum + get(c, r, U) * get(0, c, xj);
-            set(0, r, (get(0, r, y) - sum) / get(r, r, U), xj);
+            for (int c = r + 1; c < n; c++) sum = sum + lit(c, r, U) * lit(0, c, xj);
+            ecrit(0, r, (lit(0, r, y) - sum) / lit(r, r, U), xj);
         }
-        for (int i = 0; i < n; i++) set(j, i, get(0, i, xj), x);
-        freeMatrice(y);
-        freeMatrice(xj);
+        for (int i = 0; i < n; i++) ecrit(j, i, lit(0, i, xj), x);
+        liberer(y);
+        liberer(xj);
     }
-    freeMatrice(Pb);
+    liberer(Pb);
     return x;
 }
 
 matrice *resolutionLUPivot(const matrice *A, const matrice *b) {
-    if (!isSquare(A)) {
+    if (!carree(A)) {
         err("A non carrée\n");
         return nullptr;
     }
@@ -378,7 +445,7 @@ matrice *resolutionLUPivot(const matrice *A, const matrice *b) {
 // The inverse of P*A by the straightforward inverse, its column i becoming
 // column perm[i].
 matrice *inversePivot(const matrice *A) {
-    if (!isSquare(A)) {
+    if (!carree(A)) {
         err("Matrice non carrée");
         return nullptr;
     }
@@ -387,16 +454,16 @@ matrice *inversePivot(const matrice *A) {
     matricePair LU = reference::FactLUPivot(A, perm.data());
     if (LU == nullptr) return nullptr;
     freePair(LU);
-    matrice *res = constructMatrice(n, n, 0.0);
+    matrice *res = nouvelle(n, n, 0.0);
     if (n == 0) return res;
-    matrice *PA = constructMatrice(n, n, 0.0);
+    matrice *PA = nouvelle(n, n, 0.0);
     for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) set(j, i, get(j, perm[static_cast<std::size_t>(i)], A), PA);
+        for (int j = 0; j < n; j++) ecrit(j, i, lit(j, perm[static_cast<std::size_t>(i)], A), PA);
     matrice *X = reference::inverse(PA);
     for (int i = 0; i < n; i++)
-        for (int r = 0; r < n; r++) set(perm[static_cast<std::size_t>(i)], r, get(i, r, X), res);
-    freeMatrice(PA);
-    freeMatrice(X);
+        for (int r = 0; r < n; r++) ecrit(perm[static_cast<std::size_t>(i)], r, lit(i, r, X), res);
+    liberer(PA);
+    liberer(X);
     return res;
 }
 
