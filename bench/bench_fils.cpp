@@ -117,48 +117,37 @@ struct Operation {
 
 void copier(Entree &e) { std::copy(e.a.begin(), e.a.end(), e.ta.begin()); }
 
+// The peers' solves of A.x = 1 on their buffers.
+void dgesv(Entree &e) {
+    int info, un = 1;
+    copier(e);
+    std::fill(e.tb.begin(), e.tb.end(), 1.0);
+    dgesv_(&e.n, &un, e.ta.data(), &e.n, e.ipiv.data(), e.tb.data(), &e.n, &info);
+}
+
+void dposv(Entree &e) {
+    int info, un = 1;
+    copier(e);
+    std::fill(e.tb.begin(), e.tb.end(), 1.0);
+    dposv_("L", &e.n, &un, e.ta.data(), &e.n, e.tb.data(), &e.n, &info);
+}
+
 const std::vector<Operation> &operations() {
-    static const int un = 1;
     static const double alpha = 1.0, beta = 0.0;
     static const std::vector<Operation> ops = {
         {"resolutionLU", "dense", Genre::dominante, [](Entree &e, matrice *b) { freeMatrice(resolutionLU(e.M, b)); },
-         [](Entree &e) {
-             int info;
-             copier(e);
-             std::fill(e.tb.begin(), e.tb.end(), 1.0);
-             dgesv_(&e.n, &un, e.ta.data(), &e.n, e.ipiv.data(), e.tb.data(), &e.n, &info);
-         }},
+         dgesv},
         {"resolutionLU", "banded", Genre::bande, [](Entree &e, matrice *b) { freeMatrice(resolutionLU(e.M, b)); },
-         [](Entree &e) {
-             int info;
-             copier(e);
-             std::fill(e.tb.begin(), e.tb.end(), 1.0);
-             dgesv_(&e.n, &un, e.ta.data(), &e.n, e.ipiv.data(), e.tb.data(), &e.n, &info);
-         }},
+         dgesv},
         {"resolutionLUPivot", "dense general", Genre::generale,
          [](Entree &e, matrice *b) { freeMatrice(resolutionLUPivot(e.M, b)); },
-         [](Entree &e) {
-             int info;
-             copier(e);
-             std::fill(e.tb.begin(), e.tb.end(), 1.0);
-             dgesv_(&e.n, &un, e.ta.data(), &e.n, e.ipiv.data(), e.tb.data(), &e.n, &info);
-         }},
+         dgesv},
         {"ResolutionCholesky", "dense SPD", Genre::spd,
          [](Entree &e, matrice *b) { freeMatrice(ResolutionCholesky(e.M, b)); },
-         [](Entree &e) {
-             int info;
-             copier(e);
-             std::fill(e.tb.begin(), e.tb.end(), 1.0);
-             dposv_("L", &e.n, &un, e.ta.data(), &e.n, e.tb.data(), &e.n, &info);
-         }},
+         dposv},
         {"ResolutionCholesky", "banded", Genre::bande,
          [](Entree &e, matrice *b) { freeMatrice(ResolutionCholesky(e.M, b)); },
-         [](Entree &e) {
-             int info;
-             copier(e);
-             std::fill(e.tb.begin(), e.tb.end(), 1.0);
-             dposv_("L", &e.n, &un, e.ta.data(), &e.n, e.tb.data(), &e.n, &info);
-         }},
+         dposv},
         {"FactLU", "dense", Genre::dominante,
          [](Entree &e, matrice *) {
              matricePair p = FactLU(e.M);

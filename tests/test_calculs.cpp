@@ -391,6 +391,16 @@ double residu(const matrice *A, const matrice *x, const matrice *b) {
     return r / (std::max(n, 1) * normeInf(A) * normeInf(x) * std::numeric_limits<double>::epsilon());
 }
 
+// ||A inv - I|| / (n ||A|| ||inv|| eps), the scaled residual of an inverse.
+double residuInverse(const matrice *A, const matrice *inv) {
+    Mat I(multiply(A, inv));
+    const int n = A->size_x;
+    double e = 0;
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y < n; y++) e = std::max(e, std::fabs(I->values[x][y] - (x == y ? 1.0 : 0.0)));
+    return e / (std::max(n, 1) * normeInf(A) * normeInf(inv) * std::numeric_limits<double>::epsilon());
+}
+
 class ResidualTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ResidualTest, EverySolverSolves) {
@@ -415,11 +425,7 @@ TEST_P(ResidualTest, EverySolverSolves) {
         EXPECT_LT(d / (n * normeInf(A.get()) * std::numeric_limits<double>::epsilon()), 30.0);
         // A.inverse(A) = I.
         Mat inv(inverse(A.get()));
-        Mat I(multiply(A.get(), inv.get()));
-        double e = 0;
-        for (int x = 0; x < n; x++)
-            for (int y = 0; y < n; y++) e = std::max(e, std::fabs(I->values[x][y] - (x == y ? 1.0 : 0.0)));
-        EXPECT_LT(e / (n * normeInf(A.get()) * normeInf(inv.get()) * std::numeric_limits<double>::epsilon()), 30.0);
+        EXPECT_LT(residuInverse(A.get(), inv.get()), 30.0);
     });
     EXPECT_EQ(err, "");
     EXPECT_TRUE(memesBits(A.get(), A0.get()));
@@ -600,11 +606,7 @@ TEST_P(PivotResidualTest, SolvesWhatLUWithoutExchangesCannot) {
         }
         Mat inv(inversePivot(A.get()));
         ASSERT_NE(inv, nullptr);
-        Mat I(multiply(A.get(), inv.get()));
-        double e = 0;
-        for (int x = 0; x < n; x++)
-            for (int y = 0; y < n; y++) e = std::max(e, std::fabs(I->values[x][y] - (x == y ? 1.0 : 0.0)));
-        EXPECT_LT(e / (n * normeInf(A.get()) * normeInf(inv.get()) * std::numeric_limits<double>::epsilon()), 30.0);
+        EXPECT_LT(residuInverse(A.get(), inv.get()), 30.0);
     });
     EXPECT_EQ(err, "");
 }
