@@ -117,6 +117,12 @@ struct Operation {
 
 void copier(Entree &e) { std::copy(e.a.begin(), e.a.end(), e.ta.begin()); }
 
+void libererPaire(matricePair p) {
+    freeMatrice(p[0]);
+    freeMatrice(p[1]);
+    std::free(p);
+}
+
 // The peers' solves of A.x = 1 on their buffers.
 void dgesv(Entree &e) {
     int info, un = 1;
@@ -149,24 +155,14 @@ const std::vector<Operation> &operations() {
          [](Entree &e, matrice *b) { freeMatrice(ResolutionCholesky(e.M, b)); },
          dposv},
         {"FactLU", "dense", Genre::dominante,
-         [](Entree &e, matrice *) {
-             matricePair p = FactLU(e.M);
-             freeMatrice(p[0]);
-             freeMatrice(p[1]);
-             std::free(p);
-         },
+         [](Entree &e, matrice *) { libererPaire(FactLU(e.M)); },
          [](Entree &e) {
              int info;
              copier(e);
              dgetrf_(&e.n, &e.n, e.ta.data(), &e.n, e.ipiv.data(), &info);
          }},
         {"FactLUPivot", "dense general", Genre::generale,
-         [](Entree &e, matrice *) {
-             matricePair p = FactLUPivot(e.M, e.ipiv.data());
-             freeMatrice(p[0]);
-             freeMatrice(p[1]);
-             std::free(p);
-         },
+         [](Entree &e, matrice *) { libererPaire(FactLUPivot(e.M, e.ipiv.data())); },
          [](Entree &e) {
              int info;
              copier(e);

@@ -358,19 +358,19 @@ matrice *ResolutionGauss(const matrice *A, const matrice *b) noexcept {
 
 namespace {
 
+int *nouvellePermutation(int n) {
+    return static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+}
+
 // The factors of P*A into W (n x n, all +0.0 on entry: L below the
 // diagonal, U on and above), perm (n ints) receiving P; false after a
-// message when A is singular or memory is short. perm is written only on
-// success.
+// message when A is singular or memory is short (perm then holds partial
+// work).
 bool factoriserPivot(const matrice *A, matrice *W, int *perm) {
     const int n = A->size_x;
-    int *p = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    const int etape = p != nullptr ? k::factoriserLUPivot(n, A->values, W->values, p) : -2;
+    const int etape = k::factoriserLUPivot(n, A->values, W->values, perm);
     if (etape >= 0) solveurs::signaler(msg::kSinguliere, etape);
     if (etape == -2) sansMemoire(n, n);
-    if (etape == -1)
-        for (int i = 0; i < n; i++) perm[i] = p[i];
-    std::free(p);
     return etape == -1;
 }
 
@@ -460,12 +460,19 @@ matricePair FactLUPivot(const matrice *A, int *perm) noexcept {
     const int n = A->size_x;
     // A matrix without cells has no row to place: perm may then be null.
     if (n > 0 && argumentNul(perm, "perm")) return nullptr;
-    matrice *L = id(n);
-    matrice *U = L != nullptr ? facteursPivot(A, perm) : nullptr;
+    // The caller's perm is written only on success: the work goes to a
+    // permutation of our own first.
+    int *p = nouvellePermutation(n);
+    matrice *L = p != nullptr ? id(n) : nullptr;
+    matrice *U = L != nullptr ? facteursPivot(A, p) : nullptr;
+    if (p == nullptr) sansMemoire(n, n);
     if (U == nullptr) {
         freeMatrice(L);
+        std::free(p);
         return nullptr;
     }
+    for (int i = 0; i < n; i++) perm[i] = p[i];
+    std::free(p);
     separerFacteurs(n, U, L);
     return nouvellePaire(L, U);
 }
@@ -500,7 +507,7 @@ matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice
 matrice *resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
     if (!systemeCarre(A, b)) return nullptr;
     const int n = A->size_x;
-    int *perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+    int *perm = nouvellePermutation(n);
     if (perm == nullptr) return sansMemoire(n, n);
     matrice *W = facteursPivot(A, perm);
     // L's unit diagonal is implied: the division by 1.0 of descente.
@@ -518,7 +525,7 @@ matrice *inversePivot(const matrice *A) noexcept {
     }
     const int n = A->size_x;
     const std::size_t taille = static_cast<std::size_t>(n > 0 ? n : 1);
-    int *perm = static_cast<int *>(std::malloc(sizeof(int) * taille));
+    int *perm = nouvellePermutation(n);
     double **colonnes = static_cast<double **>(std::malloc(sizeof(double *) * taille));
     matrice *final = constructMatrice(n, n, 0.0);
     bool ok = perm != nullptr && colonnes != nullptr && final != nullptr;

@@ -104,21 +104,24 @@ matrice *id(int k) noexcept {
     return res;
 }
 
-int isPosValide(int x, int y, const matrice *m) noexcept {
-    if (argumentNul(m, "m")) return 0;
-    return x >= 0 && x < m->size_x && y >= 0 && y < m->size_y;
-}
+namespace {
+
+bool dedans(int x, int y, const matrice *m) { return x >= 0 && x < m->size_x && y >= 0 && y < m->size_y; }
+
+}  // namespace
+
+int isPosValide(int x, int y, const matrice *m) noexcept { return !argumentNul(m, "m") && dedans(x, y, m); }
 
 double get(int x, int y, const matrice *m) noexcept {
     if (argumentNul(m, "m")) return 0.0;
-    if (isPosValide(x, y, m)) return m->values[x][y];
+    if (dedans(x, y, m)) return m->values[x][y];
     solveurs::signaler(solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
     return 0.0;
 }
 
 int set(int x, int y, double v, matrice *m) noexcept {
     if (argumentNul(m, "m")) return 0;
-    if (isPosValide(x, y, m)) {
+    if (dedans(x, y, m)) {
         m->values[x][y] = v;
         return 1;
     }

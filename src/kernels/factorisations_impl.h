@@ -71,7 +71,7 @@ struct LignesDirectes {
 
 struct LignesPermutees {
     static constexpr bool permutees = true;
-    const int *perm;
+    int *perm;  // the pivoting writes it as it exchanges rows
     double operator()(const double *col, int r) const { return col[perm[r]]; }
     v4 quatre(const double *col, int r) const {
         return v4{col[perm[r]], col[perm[r + 1]], col[perm[r + 2]], col[perm[r + 3]]};
@@ -101,6 +101,25 @@ struct LUDe {
         return -1;
     }
 
+    // The sums of rows [r, r + 16) of column c, each from W's cell on,
+    // taking the leaf's terms k in [p, c) in ascending order.
+    void sommes16(int p, int c, int r, v4 s[4]) const {
+        const double *wc = W[c];
+        for (int v = 0; v < 4; v++) s[v] = charger(wc + r + 4 * v);
+        for (int k = p; k < c; k++) {
+            const v4 u = diffuser(wc[k]);
+            for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
+        }
+    }
+
+    // The same sum for row r alone.
+    double somme(int p, int c, int r) const {
+        const double *wc = W[c];
+        double sum = wc[r];
+        for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
+        return sum;
+    }
+
     // Rows [r0, r1) below a leaf's diagonal block, column by column.
     void dessous(int p, int q, int r0, int r1) {
         for (int c = p; c < q; c++) {
@@ -110,18 +129,10 @@ struct LUDe {
             int r = r0;
             for (; r + 16 <= r1; r += 16) {
                 v4 s[4];
-                for (int v = 0; v < 4; v++) s[v] = charger(wc + r + 4 * v);
-                for (int k = p; k < c; k++) {
-                    const v4 u = diffuser(wc[k]);
-                    for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
-                }
+                sommes16(p, c, r, s);
                 for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, (a.quatre(ac, r + 4 * v) - s[v]) / diffuser(pivot));
             }
-            for (; r < r1; r++) {
-                double sum = wc[r];
-                for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
-                wc[r] = (a(ac, r) - sum) / pivot;
-            }
+            for (; r < r1; r++) wc[r] = (a(ac, r) - somme(p, c, r)) / pivot;
         }
     }
 
@@ -212,7 +223,7 @@ bool factoriserLU(int n, double *const *A, double *const *W) {
 // exchanged matrix. The factors are those of LU for P*A, bit for bit.
 
 struct LUPivot : LUDe<LignesPermutees> {
-    int *perm;
+    int *pivots;  // pivots[c]: the row exchanged with row c at step c
 
     // The candidates of column c: rows [c, n), terms [p, c); returns the
     // pivot row. Row c stays the pivot unless a later row is strictly
@@ -229,11 +240,7 @@ struct LUPivot : LUDe<LignesPermutees> {
         int r = c;
         for (; r + 16 <= n; r += 16) {
             v4 s[4];
-            for (int v = 0; v < 4; v++) s[v] = charger(wc + r + 4 * v);
-            for (int k = p; k < c; k++) {
-                const v4 u = diffuser(wc[k]);
-                for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
-            }
+            sommes16(p, c, r, s);
             for (int v = 0; v < 4; v++) {
                 const v4 cand = a.quatre(ac, r + 4 * v) - s[v];
                 ranger(wc + r + 4 * v, cand);
@@ -255,9 +262,7 @@ struct LUPivot : LUDe<LignesPermutees> {
                 }
             }
         for (; r < n; r++) {
-            double sum = wc[r];
-            for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
-            wc[r] = a(ac, r) - sum;
+            wc[r] = a(ac, r) - somme(p, c, r);
             const double m = __builtin_fabs(wc[r]);
             if (m > meilleur) {
                 meilleur = m;
@@ -267,14 +272,6 @@ struct LUPivot : LUDe<LignesPermutees> {
         // A NaN in row c: no comparison with it is true, so it stays.
         return wc[c] != wc[c] ? c : piv;
     }
-
-    void echanger(int j, int r, int s) const {
-        const double t = W[j][r];
-        W[j][r] = W[j][s];
-        W[j][s] = t;
-    }
-
-    int *pivots;  // pivots[c]: the row exchanged with row c at step c
 
     // The exchanges of steps [s0, s1), in order, in columns [c0, c1).
     void echangerColonnes(int s0, int s1, int c0, int c1) const {
@@ -300,12 +297,10 @@ struct LUPivot : LUDe<LignesPermutees> {
             const int piv = candidats(p, c);
             if (wc[piv] == 0.0) return c;
             pivots[c] = piv;
-            if (piv != c) {
-                for (int j = p; j < q; j++) echanger(j, c, piv);
-                const int t = perm[c];
-                perm[c] = perm[piv];
-                perm[piv] = t;
-            }
+            echangerColonnes(c, c + 1, p, q);
+            const int t = a.perm[c];
+            a.perm[c] = a.perm[piv];
+            a.perm[piv] = t;
             const double pivot = wc[c];
             for (int r = c + 1; r < n; r++) wc[r] = wc[r] / pivot;
         }
@@ -331,11 +326,11 @@ struct LUPivot : LUDe<LignesPermutees> {
 
 int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
     for (int i = 0; i < n; i++) perm[i] = i;
-    int *pivots = static_cast<int *>(__builtin_malloc(sizeof(int) * static_cast<unsigned long>(n > 0 ? n : 1)));
+    int *pivots = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
     EspaceFacto e(n);
-    LUPivot lu{{n, A, W, e.tampon(), {perm}}, perm, pivots};
+    LUPivot lu{{n, A, W, e.tampon(), {perm}}, pivots};
     const int etat = lu.tampon.p == nullptr || pivots == nullptr ? -2 : lu.panneau(0, n);
-    __builtin_free(pivots);
+    std::free(pivots);
     return etat;
 }
 

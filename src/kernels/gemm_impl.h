@@ -159,28 +159,41 @@ constexpr double kSeuilParallele = 2097152.0;  // 128^3, some 60 us on one core
 // rather than all threads streaming the whole packed B from the shared one.
 constexpr int MCF = 64;
 
+// How a chunk of C is cut into blocks of work: `hauteur` rows across
+// `largeur` columns, `groupes` blocks side by side. On one thread a block
+// spans the whole chunk (its rows of A packed once); with threads it is
+// MCF x NG.
+struct Decoupe {
+    int hauteur, largeur, lignes, groupes;
+    Decoupe(int m, int nb, int h, int l) : hauteur(h), largeur(l), lignes((m + h - 1) / h), groupes((nb + l - 1) / l) {}
+    int blocs() const { return lignes * groupes; }
+};
+
 // The threads for a product: all that the call may use when the product is
 // large enough (its lower half only, for `inferieur`) and cuts into at least
-// as many blocks as threads (or eight); one otherwise.
+// one block per thread; one otherwise.
 inline int filsPour(int m, int n, int p, bool inferieur, int fils) {
     if (fils <= 1 || omp_in_parallel()) return 1;
     const double travail = static_cast<double>(m) * n * p * (inferieur ? 0.5 : 1.0);
     if (travail < kSeuilParallele) return 1;
-    const long blocs = static_cast<long>((m + MCF - 1) / MCF) * ((minimum(n, NC) + NG - 1) / NG);
-    return blocs >= fils ? fils : 1;
+    return Decoupe(m, minimum(n, NC), MCF, NG).blocs() >= fils ? fils : 1;
 }
 
-// The tiles of one block of C: rows [i0, i0+mc), columns [j0, j0+nb) of the
-// packed chunk, from the packed A block Ap.
+// Block b of the chunk [jc, jc + nb) for terms [k0, k0 + kc): its rows of A
+// packed into Ap, then its tiles from the packed chunk of B.
 template <bool Soustraire>
-inline void blocC(const Vue &C, bool inferieur, int i0, int mc, int jc, int j0, int nb, int kc, const double *Ap,
-                  const double *Bp) {
-    for (int j = j0; j < j0 + nb; j += NR) {
-        const int w = minimum(NR, j0 + nb - j);
+inline void blocDeTravail(const Vue &A, const Vue &C, bool inferieur, int m, int nb, int k0, int kc, int jc,
+                          const Decoupe &d, int b, double *Ap, const double *Bp) {
+    const int i0 = (b / d.groupes) * d.hauteur, j0 = (b % d.groupes) * d.largeur;
+    const int mc = minimum(d.hauteur, m - i0), w = minimum(d.largeur, nb - j0);
+    if (inferieur && i0 + mc <= jc + j0) return;
+    emballerA(A, i0, mc, k0, kc, Ap);
+    for (int j = j0; j < j0 + w; j += NR) {
+        const int wj = minimum(NR, j0 + w - j);
         for (int i = 0; i < mc; i += MR) {
             const int h = minimum(MR, mc - i);
             if (inferieur && i0 + i + h <= jc + j) continue;
-            tuileC<Soustraire>(C, i0 + i, jc + j, h, w, kc, Ap + i * kc, Bp + j * kc);
+            tuileC<Soustraire>(C, i0 + i, jc + j, h, wj, kc, Ap + i * kc, Bp + j * kc);
         }
     }
 }
@@ -197,12 +210,9 @@ void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool in
             for (int jc = 0; jc < n; jc += NC) {
                 const int nb = minimum(NC, n - jc);
                 for (int s = 0; s < nb; s += NR) emballerTrancheB(B, k0, kc, jc + s, minimum(NR, nb - s), Bp + s * kc);
-                for (int i0 = 0; i0 < m; i0 += MC) {
-                    const int mc = minimum(MC, m - i0);
-                    if (inferieur && i0 + mc <= jc) continue;
-                    emballerA(A, i0, mc, k0, kc, Ap0);
-                    blocC<Soustraire>(C, inferieur, i0, mc, jc, 0, nb, kc, Ap0, Bp);
-                }
+                const Decoupe d(m, nb, MC, nb);
+                for (int b = 0; b < d.blocs(); b++)
+                    blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, b, Ap0, Bp);
             }
         }
         return;
@@ -218,15 +228,10 @@ void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool in
                 SOLVEURS_OMP(omp for schedule(static))
                 for (int s = 0; s < tranches; s++)
                     emballerTrancheB(B, k0, kc, jc + s * NR, minimum(NR, nb - s * NR), Bp + s * NR * kc);
-                const int lignes = (m + MCF - 1) / MCF, groupes = (nb + NG - 1) / NG;
+                const Decoupe d(m, nb, MCF, NG);
                 SOLVEURS_OMP(omp for schedule(dynamic, 1))
-                for (int b = 0; b < lignes * groupes; b++) {
-                    const int i0 = (b / groupes) * MCF, j0 = (b % groupes) * NG;
-                    const int mc = minimum(MCF, m - i0), w = minimum(NG, nb - j0);
-                    if (inferieur && i0 + mc <= jc + j0) continue;
-                    emballerA(A, i0, mc, k0, kc, Ap);
-                    blocC<Soustraire>(C, inferieur, i0, mc, jc, j0, w, kc, Ap, Bp);
-                }
+                for (int b = 0; b < d.blocs(); b++)
+                    blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, b, Ap, Bp);
             }
         }
     }

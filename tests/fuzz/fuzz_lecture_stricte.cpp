@@ -10,7 +10,6 @@
 // Inputs whose header asks for more than kCellulesMax cells are skipped, as
 // for the lenient reader's fuzzer: a large header is a legitimate request
 // for a large matrix.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,27 +20,11 @@
 
 #include <solveurs/matrices.h>
 
+#include "entete.h"
+
 namespace {
 
-constexpr long long kCellulesMax = 1 << 16;  // cells, and columns or rows
-constexpr char kNom[] = "entrée";             // the stream's name in the reasons
-
-// The two header sizes, clamped; false when they can't be read as the
-// header's two integers (the reader then refuses the header itself).
-bool tailles(const std::uint8_t *data, std::size_t size, long long *sx, long long *sy) {
-    std::size_t i = 0;
-    for (long long *v : {sx, sy}) {
-        while (i < size && std::isspace(data[i])) i++;
-        bool negatif = false;
-        if (i < size && (data[i] == '+' || data[i] == '-')) negatif = data[i++] == '-';
-        if (i >= size || !std::isdigit(data[i])) return false;
-        *v = 0;
-        for (; i < size && std::isdigit(data[i]); i++)
-            if (*v < kCellulesMax * 10) *v = *v * 10 + (data[i] - '0');
-        if (negatif) *v = -*v;
-    }
-    return true;
-}
+constexpr char kNom[] = "entrée";  // the stream's name in the reasons
 
 // One file for the whole run, rewritten for each input.
 const std::string &fichier() {
@@ -72,11 +55,7 @@ bool memesBits(const matrice *a, const matrice *b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    long long sx = 0, sy = 0;
-    // Every column is an allocation of its own, cells or not: both sizes
-    // count, each alone and together.
-    if (tailles(data, size, &sx, &sy) && (sx > kCellulesMax || sy > kCellulesMax || sx * sy > kCellulesMax))
-        return 0;
+    if (tropGrande(data, size)) return 0;
     std::FILE *in = fmemopen(const_cast<std::uint8_t *>(data), size, "r");
     if (in == nullptr) return 0;
     const std::string nom = kNom;
