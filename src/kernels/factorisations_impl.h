@@ -21,6 +21,63 @@ constexpr int FEUILLE = 16;
 
 inline int milieu(int p, int q) { return p + ((q - p + 2 * FEUILLE - 1) / (2 * FEUILLE)) * FEUILLE; }
 
+// The rows below a leaf's diagonal block go sixteen at a time, four vectors
+// a column. A block sees the leaf's columns through col(k), a pointer to its
+// first row in column k: in place, or, for the last rows of a panel when
+// fewer than sixteen remain, in a local copy padded with zeros, so that
+// those rows take the same vector path (a cell's operations do not depend
+// on the path; the padding's results are never stored back).
+struct Lignes16 {
+    double *const *cols;
+    int r;
+    double *col(int k) const { return cols[k] + r; }
+};
+
+struct Locales16 {
+    double (*loc)[16];
+    int p;
+    double *col(int k) const { return loc[k - p]; }
+};
+
+// f(block, first row, rows) for the rows [r0, r1) of the columns [p, q)
+// (at most FEUILLE of them), sixteen at a time.
+template <typename F>
+inline void parBlocs16(double *const *cols, int p, int q, int r0, int r1, F f) {
+    int r = r0;
+    for (; r + 16 <= r1; r += 16) f(Lignes16{cols, r}, r, 16);
+    const int h = r1 - r;
+    if (h <= 0) return;
+    double loc[FEUILLE][16];
+    for (int c = p; c < q; c++)
+        for (int i = 0; i < 16; i++) loc[c - p][i] = i < h ? cols[c][r + i] : 0.0;
+    f(Locales16{loc, p}, r, h);
+    for (int c = p; c < q; c++)
+        for (int i = 0; i < h; i++) cols[c][r + i] = loc[c - p][i];
+}
+
+// Rows [r0, r1) below the diagonal block [p, q) of a leaf whose terms are
+// subtracted from the cell (Cholesky, the elimination): column j of a row
+// takes the terms k in [p, j) in ascending order, each the cell minus
+// coef(k, j) times the row's finished cell of column k, and is then
+// divided by A(j, j).
+template <typename Coef>
+inline void dessousSoustrait(double *const *A, int p, int q, int r0, int r1, Coef coef) {
+    parBlocs16(A, p, q, r0, r1, [&](const auto &b, int, int) {
+        for (int j = p; j < q; j++) {
+            double *cj = b.col(j);
+            v4 a[4];
+            for (int v = 0; v < 4; v++) a[v] = charger(cj + 4 * v);
+            for (int k = p; k < j; k++) {
+                const v4 l = diffuser(coef(k, j));
+                const double *ck = b.col(k);
+                for (int v = 0; v < 4; v++) a[v] = a[v] - l * charger(ck + 4 * v);
+            }
+            const v4 d = diffuser(A[j][j]);
+            for (int v = 0; v < 4; v++) ranger(cj + 4 * v, a[v] / d);
+        }
+    });
+}
+
 // The recursion shared by LU and the elimination, both of which finish a
 // block row before the rows below it take the left half's terms. `a`
 // gives the leaves (feuille: the columns [p, q) of a narrow panel, with -1
@@ -101,39 +158,41 @@ struct LUDe {
         return -1;
     }
 
-    // The sums of rows [r, r + 16) of column c, each from W's cell on,
-    // taking the leaf's terms k in [p, c) in ascending order.
-    void sommes16(int p, int c, int r, v4 s[4]) const {
-        const double *wc = W[c];
-        for (int v = 0; v < 4; v++) s[v] = charger(wc + r + 4 * v);
+    // The sums of the block's sixteen rows of column c, each from W's cell
+    // on, taking the leaf's terms k in [p, c) in ascending order.
+    template <typename Bloc>
+    void sommes16(const Bloc &b, int p, int c, v4 s[4]) const {
+        const double *wc = W[c], *sc = b.col(c);
+        for (int v = 0; v < 4; v++) s[v] = charger(sc + 4 * v);
         for (int k = p; k < c; k++) {
             const v4 u = diffuser(wc[k]);
-            for (int v = 0; v < 4; v++) s[v] = s[v] + charger(W[k] + r + 4 * v) * u;
+            const double *ck = b.col(k);
+            for (int v = 0; v < 4; v++) s[v] = s[v] + charger(ck + 4 * v) * u;
         }
     }
 
-    // The same sum for row r alone.
-    double somme(int p, int c, int r) const {
-        const double *wc = W[c];
-        double sum = wc[r];
-        for (int k = p; k < c; k++) sum = sum + W[k][r] * wc[k];
-        return sum;
+    // Rows [r, r + h) of column c of A (h <= 16), padded with zeros.
+    void seizeDeA(const double *ac, int r, int h, v4 l[4]) const {
+        if (h == 16) {
+            for (int v = 0; v < 4; v++) l[v] = a.quatre(ac, r + 4 * v);
+            return;
+        }
+        double t[16];
+        for (int i = 0; i < 16; i++) t[i] = i < h ? a(ac, r + i) : 0.0;
+        for (int v = 0; v < 4; v++) l[v] = charger(t + 4 * v);
     }
 
-    // Rows [r0, r1) below a leaf's diagonal block, column by column.
+    // Rows [r0, r1) below a leaf's diagonal block, sixteen at a time.
     void dessous(int p, int q, int r0, int r1) {
-        for (int c = p; c < q; c++) {
-            const double pivot = W[c][c];
-            double *wc = W[c];
-            const double *ac = A[c];
-            int r = r0;
-            for (; r + 16 <= r1; r += 16) {
-                v4 s[4];
-                sommes16(p, c, r, s);
-                for (int v = 0; v < 4; v++) ranger(wc + r + 4 * v, (a.quatre(ac, r + 4 * v) - s[v]) / diffuser(pivot));
+        parBlocs16(W, p, q, r0, r1, [&](const auto &b, int r, int h) {
+            for (int c = p; c < q; c++) {
+                v4 s[4], l[4];
+                sommes16(b, p, c, s);
+                seizeDeA(A[c], r, h, l);
+                const v4 pivot = diffuser(W[c][c]);
+                for (int v = 0; v < 4; v++) ranger(b.col(c) + 4 * v, (l[v] - s[v]) / pivot);
             }
-            for (; r < r1; r++) wc[r] = (a(ac, r) - somme(p, c, r)) / pivot;
-        }
+        });
     }
 
     // Rows [p, p + FEUILLE) of columns c..c+3 of A, one vector per row.
@@ -233,24 +292,21 @@ struct LUPivot : LUDe<LignesPermutees> {
     // merged by magnitude then row, and the rows past the last full
     // sixteen follow in order: the same row as one scan from the top.
     int candidats(int p, int c) {
-        double *wc = W[c];
-        const double *ac = A[c];
         v4 plus[4], ligne[4];
         for (int v = 0; v < 4; v++) plus[v] = ligne[v] = diffuser(-1.0);
-        int r = c;
-        for (; r + 16 <= n; r += 16) {
-            v4 s[4];
-            sommes16(p, c, r, s);
+        parBlocs16(W, p, c + 1, c, n, [&](const auto &b, int r, int h) {
+            v4 s[4], l[4];
+            sommes16(b, p, c, s);
+            seizeDeA(A[c], r, h, l);
             for (int v = 0; v < 4; v++) {
-                const v4 cand = a.quatre(ac, r + 4 * v) - s[v];
-                ranger(wc + r + 4 * v, cand);
-                const v4 m = valeurAbsolue(cand);
+                const v4 cand = l[v] - s[v];
+                ranger(b.col(c) + 4 * v, cand);
                 const v4 ici = v4{0, 1, 2, 3} + diffuser(r + 4 * v);
-                const i4 mieux = m > plus[v];
-                plus[v] = choisir(mieux, m, plus[v]);
+                const i4 mieux = (valeurAbsolue(cand) > plus[v]) & (ici < diffuser(n));
+                plus[v] = choisir(mieux, valeurAbsolue(cand), plus[v]);
                 ligne[v] = choisir(mieux, ici, ligne[v]);
             }
-        }
+        });
         double meilleur = -1.0;
         int piv = c;
         for (int v = 0; v < 4; v++)
@@ -261,15 +317,8 @@ struct LUPivot : LUDe<LignesPermutees> {
                     piv = ici;
                 }
             }
-        for (; r < n; r++) {
-            wc[r] = a(ac, r) - somme(p, c, r);
-            const double m = __builtin_fabs(wc[r]);
-            if (m > meilleur) {
-                meilleur = m;
-                piv = r;
-            }
-        }
         // A NaN in row c: no comparison with it is true, so it stays.
+        const double *wc = W[c];
         return wc[c] != wc[c] ? c : piv;
     }
 
@@ -371,27 +420,10 @@ struct Cholesky {
         partager(q, n, 16, kLignesParFil, tampon.fils, [&](int r0, int r1) { dessous(p, q, r0, r1); });
     }
 
-    // Rows [r0, r1) below a leaf's diagonal block, column by column.
+    // Rows [r0, r1) below a leaf's diagonal block: L(i,j) takes
+    // L(j,k) L(i,k) for k ascending.
     void dessous(int p, int q, int r0, int r1) {
-        for (int j = p; j < q; j++) {
-            double *cj = A[j];
-            const v4 d = diffuser(cj[j]);
-            int i = r0;
-            for (; i + 16 <= r1; i += 16) {
-                v4 a[4];
-                for (int v = 0; v < 4; v++) a[v] = charger(cj + i + 4 * v);
-                for (int k = p; k < j; k++) {
-                    const v4 l = diffuser(A[k][j]);
-                    for (int v = 0; v < 4; v++) a[v] = a[v] - l * charger(A[k] + i + 4 * v);
-                }
-                for (int v = 0; v < 4; v++) ranger(cj + i + 4 * v, a[v] / d);
-            }
-            for (; i < r1; i++) {
-                double a = cj[i];
-                for (int k = p; k < j; k++) a = a - A[k][j] * A[k][i];
-                cj[i] = a / cj[j];
-            }
-        }
+        dessousSoustrait(A, p, q, r0, r1, [this](int k, int j) { return A[k][j]; });
     }
 };
 
@@ -434,28 +466,10 @@ struct Gauss {
     }
 
     // Rows [r0, r1) below a leaf's diagonal block: column j of a row takes
-    // the steps k in [p, j) in ascending order, then becomes the row's
-    // multiplier of step j.
+    // the steps k in [p, j) in ascending order (A(k,j) times the row's
+    // multiplier of step k), then becomes the row's multiplier of step j.
     void dessous(int p, int q, int r0, int r1) {
-        for (int j = p; j < q; j++) {
-            double *cj = A[j];
-            const v4 pivot = diffuser(cj[j]);
-            int i = r0;
-            for (; i + 16 <= r1; i += 16) {
-                v4 a[4];
-                for (int v = 0; v < 4; v++) a[v] = charger(cj + i + 4 * v);
-                for (int k = p; k < j; k++) {
-                    const v4 akj = diffuser(cj[k]);
-                    for (int v = 0; v < 4; v++) a[v] = a[v] - akj * charger(A[k] + i + 4 * v);
-                }
-                for (int v = 0; v < 4; v++) ranger(cj + i + 4 * v, a[v] / pivot);
-            }
-            for (; i < r1; i++) {
-                double a = cj[i];
-                for (int k = p; k < j; k++) a = a - cj[k] * A[k][i];
-                cj[i] = a / cj[j];
-            }
-        }
+        dessousSoustrait(A, p, q, r0, r1, [this](int k, int j) { return A[j][k]; });
     }
 
     // Four columns at a time, one vector per row of the leaf (a full leaf
