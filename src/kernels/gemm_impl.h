@@ -27,9 +27,13 @@ struct Vue {
 
 // The 8x6 register tile: c[j] points at rows 0..7 of column j of C. Twelve
 // accumulators, two vectors of A and one broadcast of B: the multiplies and
-// adds fill their pipes without running out of registers.
+// adds fill their pipes without running out of registers. Only the rows
+// from `haut` on and the columns from `gauche` on are stored back: an edge
+// tile is a full tile moved up or left over cells that the tile beside it
+// has already finished, whose lanes it computes and discards.
 template <bool Soustraire>
-__attribute__((always_inline)) inline void tuile(int kc, const double *Ap, const double *Bp, double *const c[NR]) {
+__attribute__((always_inline)) inline void tuile(int kc, const double *Ap, const double *Bp, double *const c[NR],
+                                                 int haut = 0, int gauche = 0) {
     v4 acc[NR][2];
     for (int j = 0; j < NR; j++) {
         acc[j][0] = charger(c[j]);
@@ -50,19 +54,36 @@ __attribute__((always_inline)) inline void tuile(int kc, const double *Ap, const
         Ap += MR;
         Bp += NR;
     }
-    for (int j = 0; j < NR; j++) {
-        ranger(c[j], acc[j][0]);
-        ranger(c[j] + 4, acc[j][1]);
+    if (haut == 0 && gauche == 0) {
+        for (int j = 0; j < NR; j++) {
+            ranger(c[j], acc[j][0]);
+            ranger(c[j] + 4, acc[j][1]);
+        }
+        return;
     }
+    for (int j = gauche; j < NR; j++)
+        for (int v = 0; v < 2; v++) {
+            if (haut <= 4 * v) {
+                ranger(c[j] + 4 * v, acc[j][v]);
+                continue;
+            }
+            for (int l = haut - 4 * v; l < 4; l++) c[j][4 * v + l] = acc[j][v][l];
+        }
 }
 
-// Packs rows [i0, i0+m) and terms [k0, k0+kc) of A; short slivers are
-// padded with zeros (their results are never stored).
+// The first row of the sliver of MR rows starting at s in a block of m rows:
+// a short last sliver is moved up to end with the block when the block has
+// MR rows (edge tiles stay in registers, see tuile), else it stays, padded.
+inline int debutTranche(int s, int m, int largeur) { return s + largeur > m && m >= largeur ? m - largeur : s; }
+
+// Packs rows [i0, i0+m) and terms [k0, k0+kc) of A, MR rows a sliver (the
+// last one as debutTranche places it); a short sliver is padded with zeros
+// (their results are never stored).
 inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
     for (int s = 0; s < m; s += MR) {
-        const int h = minimum(MR, m - s);
+        const int d = debutTranche(s, m, MR), h = minimum(MR, m - d);
         for (int k = 0; k < kc; k++) {
-            const double *col = A.colonne(k0 + k) + i0 + s;
+            const double *col = A.colonne(k0 + k) + i0 + d;
             if (h == MR) {
                 ranger(Ap, charger(col));
                 ranger(Ap + 4, charger(col + 4));
@@ -102,24 +123,40 @@ inline void emballerTrancheB(const Vue &B, int k0, int kc, int j, int w, double 
     }
 }
 
-// One tile of C at (i, j), h x w cells (a full tile in place, an edge tile
-// through a local copy).
+// Sliver s of a chunk of nb columns of B cut into groups of `largeur`
+// columns (a multiple of NR), the last sliver of a group as debutTranche
+// places it within the group: a moved tile never reads the cells of
+// another group, which may be another thread's.
+inline void emballerB(const Vue &B, int k0, int kc, int jc, int nb, int largeur, int s, double *Bp) {
+    const int g0 = (s / largeur) * largeur;
+    const int d = g0 + debutTranche(s - g0, minimum(largeur, nb - g0), NR);
+    emballerTrancheB(B, k0, kc, jc + d, minimum(NR, nb - d), Bp);
+}
+
+// The tile of C whose slivers start at row s of a block of m rows at i0
+// and column t of a group of nb columns at jc. A sliver moved up or left
+// (debutTranche) makes a full tile that stores only its own cells; a tile
+// still short (a block under MR rows or a chunk under NR columns) goes
+// through a local copy.
 template <bool Soustraire>
-inline void tuileC(const Vue &C, int i, int j, int h, int w, int kc, const double *Ap, const double *Bp) {
+inline void tuileC(const Vue &C, int i0, int m, int s, int jc, int nb, int t, int kc, const double *Ap,
+                   const double *Bp) {
+    const int i = debutTranche(s, m, MR), j = debutTranche(t, nb, NR);
+    const int h = minimum(MR, m - i), w = minimum(NR, nb - j);
     if (h == MR && w == NR) {
         double *c[NR];
-        for (int jj = 0; jj < NR; jj++) c[jj] = C.colonne(j + jj) + i;
-        tuile<Soustraire>(kc, Ap, Bp, c);
+        for (int jj = 0; jj < NR; jj++) c[jj] = C.colonne(jc + j + jj) + i0 + i;
+        tuile<Soustraire>(kc, Ap, Bp, c, s - i, t - j);
         return;
     }
     double local[NR][MR] = {};
     for (int jj = 0; jj < w; jj++)
-        for (int ii = 0; ii < h; ii++) local[jj][ii] = C.colonne(j + jj)[i + ii];
+        for (int ii = 0; ii < h; ii++) local[jj][ii] = C.colonne(jc + j + jj)[i0 + i + ii];
     double *c[NR];
     for (int jj = 0; jj < NR; jj++) c[jj] = local[jj];
     tuile<Soustraire>(kc, Ap, Bp, c);
-    for (int jj = 0; jj < w; jj++)
-        for (int ii = 0; ii < h; ii++) C.colonne(j + jj)[i + ii] = local[jj][ii];
+    for (int jj = t - j; jj < w; jj++)
+        for (int ii = s - i; ii < h; ii++) C.colonne(jc + j + jj)[i0 + i + ii] = local[jj][ii];
 }
 
 // C[0:m, 0:n] (+ or -)= A[0:m, 0:p] * B[0:p, 0:n]. With `inferieur`, tiles
@@ -142,10 +179,19 @@ struct Tampon {
     int fils;
 };
 
-inline long tailleTampon(int n, int p, int fils) {
+// Doubles up to the next cache line: each part of a workspace starts on one,
+// so that the packed operands' 32-byte loads never straddle two lines.
+inline long ligneDeCache(long n) { return (n + 7) / 8 * 8; }
+
+// The packed B of a chunk, then the packed blocks of A.
+inline long tailleB(int n, int p) {
     const long kc = minimum(KC, p < 1 ? 1 : p);
     const long larg = minimum(n < 1 ? 1 : n, NC);
-    return kc * (((larg + NR - 1) / NR) * NR) + static_cast<long>(fils) * MC * kc;
+    return ligneDeCache(kc * (((larg + NR - 1) / NR) * NR));
+}
+
+inline long tailleTampon(int n, int p, int fils) {
+    return tailleB(n, p) + static_cast<long>(fils) * MC * minimum(KC, p < 1 ? 1 : p);
 }
 
 // Below this many multiply-adds a product runs on one thread: the start of
@@ -188,29 +234,25 @@ inline void blocDeTravail(const Vue &A, const Vue &C, bool inferieur, int m, int
     const int mc = minimum(d.hauteur, m - i0), w = minimum(d.largeur, nb - j0);
     if (inferieur && i0 + mc <= jc + j0) return;
     emballerA(A, i0, mc, k0, kc, Ap);
-    for (int j = j0; j < j0 + w; j += NR) {
-        const int wj = minimum(NR, j0 + w - j);
+    for (int j = j0; j < j0 + w; j += NR)
         for (int i = 0; i < mc; i += MR) {
-            const int h = minimum(MR, mc - i);
-            if (inferieur && i0 + i + h <= jc + j) continue;
-            tuileC<Soustraire>(C, i0 + i, jc + j, h, wj, kc, Ap + i * kc, Bp + j * kc);
+            if (inferieur && i0 + minimum(i + MR, mc) <= jc + j) continue;
+            tuileC<Soustraire>(C, i0, mc, i, jc + j0, w, j - j0, kc, Ap + i * kc, Bp + j * kc);
         }
-    }
 }
 
 template <bool Soustraire>
 void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, const Tampon &t) {
-    const int larg = minimum(n, NC);
     double *Bp = t.p;
-    double *Ap0 = t.p + minimum(KC, p) * (((larg + NR - 1) / NR) * NR);
+    double *Ap0 = t.p + tailleB(n, p);
     const int fils = filsPour(m, n, p, inferieur, t.fils);
     if (fils <= 1) {
         for (int k0 = 0; k0 < p; k0 += KC) {
             const int kc = minimum(KC, p - k0);
             for (int jc = 0; jc < n; jc += NC) {
                 const int nb = minimum(NC, n - jc);
-                for (int s = 0; s < nb; s += NR) emballerTrancheB(B, k0, kc, jc + s, minimum(NR, nb - s), Bp + s * kc);
                 const Decoupe d(m, nb, MC, nb);
+                for (int s = 0; s < nb; s += NR) emballerB(B, k0, kc, jc, nb, d.largeur, s, Bp + s * kc);
                 for (int b = 0; b < d.blocs(); b++)
                     blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, b, Ap0, Bp);
             }
@@ -225,10 +267,9 @@ void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool in
             for (int jc = 0; jc < n; jc += NC) {
                 const int nb = minimum(NC, n - jc);
                 const int tranches = (nb + NR - 1) / NR;
-                SOLVEURS_OMP(omp for schedule(static))
-                for (int s = 0; s < tranches; s++)
-                    emballerTrancheB(B, k0, kc, jc + s * NR, minimum(NR, nb - s * NR), Bp + s * NR * kc);
                 const Decoupe d(m, nb, MCF, NG);
+                SOLVEURS_OMP(omp for schedule(static))
+                for (int s = 0; s < tranches; s++) emballerB(B, k0, kc, jc, nb, d.largeur, s * NR, Bp + s * NR * kc);
                 SOLVEURS_OMP(omp for schedule(dynamic, 1))
                 for (int b = 0; b < d.blocs(); b++)
                     blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, b, Ap, Bp);

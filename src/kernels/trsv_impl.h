@@ -45,14 +45,14 @@ void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
 // side i0 + v, for a block of LARG of them. Row y is solved from the terms k
 // in [debut, fin) ascending (the caller leaves out only terms that are exact
 // zeros added to a +0.0 sum), then divided by the diagonal. T is the
-// triangle row by row: T[y * n + k] is T(y,k).
+// triangle row by row: T[y * ld + k] is T(y,k).
 constexpr int LARG = 32;
 
-__attribute__((always_inline)) inline void ligneMulti(const double *T, int n, int y, int debut, int fin,
+__attribute__((always_inline)) inline void ligneMulti(const double *T, long ld, int y, int debut, int fin,
                                                       const double *R, const double *b, double *dest, double diag) {
     v4 s[LARG / 4];
     for (int v = 0; v < LARG / 4; v++) s[v] = diffuser(0.0);
-    const double *t = T + static_cast<long>(y) * n;
+    const double *t = T + y * ld;
     for (int k = debut; k < fin; k++) {
         const v4 tk = diffuser(t[k]);
         const double *rk = R + static_cast<long>(k) * LARG;
@@ -63,16 +63,23 @@ __attribute__((always_inline)) inline void ligneMulti(const double *T, int n, in
 }
 
 // The factors row by row in one block, so that a row's terms are read in
-// sequence: T[y * n + k] is L(y,k) below the diagonal, U(y,k) on and above.
-void parLignes(int n, double *const *W, double *T) {
+// sequence: T[y * ld + k] is L(y,k) below the diagonal, U(y,k) on and above.
+// Rows start on cache lines, an odd number of lines apart, so that the
+// columns written across them do not crowd into a few cache sets.
+inline long pasDeLignes(int n) {
+    const long ld = ligneDeCache(n);
+    return (ld / 8) % 2 == 0 ? ld + 8 : ld;
+}
+
+void parLignes(int n, long ld, double *const *W, double *T) {
     for (int x = 0; x < n; x++)
-        for (int y = 0; y < n; y++) T[static_cast<long>(y) * n + x] = W[x][y];
+        for (int y = 0; y < n; y++) T[y * ld + x] = W[x][y];
 }
 
 // Right-hand sides [i0, i0 + LARG): the unit vectors, then the forward
 // solve with L (unit diagonal: a division by 1.0, as solinf divides by L's
 // diagonal of ones) and the back solve with U, into columns i0.. of final.
-void blocInverse(int n, const double *T, int i0, bool Lfini, double *E, double *Y, double *X,
+void blocInverse(int n, long ld, const double *T, int i0, bool Lfini, double *E, double *Y, double *X,
                  double *const *final) {
     const long taille = static_cast<long>(n) * LARG;
     for (long e = 0; e < taille; e++) E[e] = 0.0;
@@ -84,11 +91,11 @@ void blocInverse(int n, const double *T, int i0, bool Lfini, double *E, double *
             for (int v = 0; v < LARG; v++) dest[v] = 0.0;
             continue;
         }
-        ligneMulti(T, n, y, saut, y, Y, E + static_cast<long>(y) * LARG, dest, 1.0);
+        ligneMulti(T, ld, y, saut, y, Y, E + static_cast<long>(y) * LARG, dest, 1.0);
     }
     for (int y = n - 1; y >= 0; y--)
-        ligneMulti(T, n, y, y + 1, n, X, Y + static_cast<long>(y) * LARG, X + static_cast<long>(y) * LARG,
-                   T[static_cast<long>(y) * n + y]);
+        ligneMulti(T, ld, y, y + 1, n, X, Y + static_cast<long>(y) * LARG, X + static_cast<long>(y) * LARG,
+                   T[y * ld + y]);
     for (int v = 0; v < LARG && i0 + v < n; v++) {
         double *col = final[i0 + v];
         for (int y = 0; y < n; y++) col[y] = X[static_cast<long>(y) * LARG + v];
@@ -106,7 +113,7 @@ constexpr int kSeuilInverse = 96;
 // above row i and its sums take only zero products before the term k = i;
 // those terms are left out, which changes no bit.
 bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
-    const long carre = static_cast<long>(n) * n, taille = static_cast<long>(n) * LARG;
+    const long ld = pasDeLignes(n), carre = ld * n, taille = static_cast<long>(n) * LARG;
     const int blocs = (n + LARG - 1) / LARG;
     // The whole team even when there are fewer blocks than threads: a team
     // of another size costs more to start than idle threads.
@@ -115,11 +122,11 @@ bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
     Espace espace(carre + static_cast<long>(fils) * 3 * taille);
     double *T = espace.get();
     if (T == nullptr) return false;
-    parLignes(n, W, T);
+    parLignes(n, ld, W, T);
     SOLVEURS_OMP(omp parallel for num_threads(fils) schedule(dynamic, 1) if (fils > 1))
     for (int b = 0; b < blocs; b++) {
         double *E = T + carre + static_cast<long>(omp_get_thread_num()) * 3 * taille;
-        blocInverse(n, T, b * LARG, Lfini, E, E + taille, E + 2 * taille, final);
+        blocInverse(n, ld, T, b * LARG, Lfini, E, E + taille, E + 2 * taille, final);
     }
     return true;
 }
