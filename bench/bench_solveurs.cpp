@@ -2,13 +2,17 @@
 // (ref), the library (lib), OpenBLAS's LAPACK (blas, one thread) and Eigen,
 // side by side in one run on one core.
 //
-// The systems are the program's: the square of the tridiagonal test matrix
-// (3 on the diagonal, 1 beside it), symmetric positive definite, with a
-// right-hand side of ones. The solvers that pivot run on a dense random
-// matrix (entries uniform in [-1, 1], fixed seed), where rows are
-// exchanged at almost every step. Counters: GFlops, with the conventional flop
-// count of each operation (the same count for every implementation).
-// bench/tableau.py turns the JSON output into the README's table.
+// Every solver runs on two inputs, named in the benchmark's name and the
+// table: "banded", the program's system (the square of its tridiagonal test
+// matrix: 3 on the diagonal, 1 beside it, symmetric positive definite), and
+// "dense", a dense random symmetric matrix (entries uniform in [-1, 1],
+// fixed seed) with n + 1 on its diagonal, diagonally dominant and so
+// positive definite; the right-hand side is all ones. The solvers that pivot
+// run on "random", a dense general matrix (entries uniform in [-1, 1]),
+// where rows are exchanged at almost every step. Counters: GFlops, with the
+// conventional flop count of each operation (the same count for every
+// implementation). bench/tableau.py turns the JSON output into the README's
+// table.
 #include <benchmark/benchmark.h>
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
@@ -43,11 +47,29 @@ matrice *tridiagonale(int n) {
     return T;
 }
 
-Cas *preparer(int n) {
+enum class Entree { bande, dense };
+
+const char *nomEntree(Entree e) { return e == Entree::bande ? "banded" : "dense"; }
+
+matrice *systeme(int n, Entree e, std::mt19937_64 &gen) {
+    if (e == Entree::bande) {
+        matrice *T = tridiagonale(n);
+        matrice *A = multiply(T, T);
+        freeMatrice(T);
+        return A;
+    }
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    matrice *A = constructMatrice(n, n, 0.0);
+    for (int x = 0; x < n; x++)
+        for (int y = 0; y <= x; y++) A->values[x][y] = A->values[y][x] = u(gen);
+    for (int i = 0; i < n; i++) A->values[i][i] = n + 1.0;
+    return A;
+}
+
+Cas *preparer(int n, Entree e) {
     auto *c = new Cas{n, nullptr, nullptr, nullptr, nullptr, nullptr, std::vector<int>(n), {}};
-    matrice *T = tridiagonale(n);
-    c->A = multiply(T, T);
-    freeMatrice(T);
+    std::mt19937_64 gen(20261223u + static_cast<unsigned>(n));
+    c->A = systeme(n, e, gen);
     c->b = constructMatrice(1, n, 1.0);
     c->L = Cholesky(c->A);
     c->U = transpose(c->L);
@@ -56,7 +78,6 @@ Cas *preparer(int n) {
         for (int y = 0; y < n; y++) c->p.A.push_back(c->A->values[x][y]);
     c->p.B = c->p.A;
     c->p.b.assign(n, 1.0);
-    std::mt19937_64 gen(20261223u + static_cast<unsigned>(n));
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     c->G = constructMatrice(n, n, 0.0);
     for (int x = 0; x < n; x++)
@@ -97,10 +118,12 @@ struct Implementation {
     std::function<void()> appel;  // empty: not available
 };
 
-void enregistrer(const std::string &op, int n, double flops, const std::vector<Implementation> &impls) {
+// Names are operation/implementation/order/input.
+void enregistrer(const std::string &op, const char *entree, int n, double flops,
+                 const std::vector<Implementation> &impls) {
     for (const auto &i : impls) {
         if (!i.appel) continue;
-        auto *b = benchmark::RegisterBenchmark((op + "/" + i.nom + "/" + std::to_string(n)).c_str(),
+        auto *b = benchmark::RegisterBenchmark((op + "/" + i.nom + "/" + std::to_string(n) + "/" + entree).c_str(),
                                                [f = i.appel, flops](benchmark::State &s) { chrono(s, flops, f); });
         b->Unit(benchmark::kMicrosecond);
         if (std::string(i.nom) == "ref" && n >= 500)
@@ -125,68 +148,73 @@ int main(int argc, char **argv) {
     ordres.push_back(500);
     ordres.push_back(1000);
 
-    for (int n : ordres) {
-        Cas *c = preparer(n);  // lives until the process ends
-        const double n3 = double(n) * n * n, n2 = double(n) * n;
-        const bool ref = n <= 500;
-        auto siBlas = [](std::function<void()> f) { return pairs::openblas() ? f : std::function<void()>(); };
-        auto siEigen = [](std::function<void()> f) { return pairs::eigen() ? f : std::function<void()>(); };
-        auto siRef = [ref](std::function<void()> f) { return ref ? f : std::function<void()>(); };
-        pairs::Probleme *p = &c->p;
+    for (int n : ordres)
+        for (Entree entree : {Entree::bande, Entree::dense}) {
+            Cas *c = preparer(n, entree);  // lives until the process ends
+            const char *e = nomEntree(entree);
+            const double n3 = double(n) * n * n, n2 = double(n) * n;
+            const bool ref = n <= 500;
+            auto siBlas = [](std::function<void()> f) { return pairs::openblas() ? f : std::function<void()>(); };
+            auto siEigen = [](std::function<void()> f) { return pairs::eigen() ? f : std::function<void()>(); };
+            auto siRef = [ref](std::function<void()> f) { return ref ? f : std::function<void()>(); };
+            pairs::Probleme *p = &c->p;
 
-        enregistrer("FactLU", n, 2 * n3 / 3,
-                    {{"ref", siRef(liberantPaire([c] { return reference::FactLU(c->A); }))},
-                     {"lib", liberantPaire([c] { return FactLU(c->A); })},
-                     {"blas", siBlas([p] { pairs::blasFactLU(*p); })}});
-        enregistrer("resolutionLU", n, 2 * n3 / 3 + 2 * n2,
-                    {{"ref", siRef(liberant([c] { return reference::resolutionLU(c->A, c->b); }))},
-                     {"lib", liberant([c] { return resolutionLU(c->A, c->b); })},
-                     {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })},
-                     {"eigen", siEigen([p] { pairs::eigenResolutionLU(*p); })}});
-        enregistrer("FactLUPivot", n, 2 * n3 / 3,
-                    {{"ref", siRef(liberantPaire([c] { return reference::FactLUPivot(c->G, c->perm.data()); }))},
-                     {"lib", liberantPaire([c] { return FactLUPivot(c->G, c->perm.data()); })},
-                     {"blas", siBlas([p] { pairs::blasFactLUPivot(*p); })}});
-        enregistrer("resolutionLUPivot", n, 2 * n3 / 3 + 2 * n2,
-                    {{"ref", siRef(liberant([c] { return reference::resolutionLUPivot(c->G, c->b); }))},
-                     {"lib", liberant([c] { return resolutionLUPivot(c->G, c->b); })},
-                     {"blas", siBlas([p] { pairs::blasResolutionLUPivot(*p); })}});
-        enregistrer("inversePivot", n, 2 * n3,
-                    {{"ref", siRef(liberant([c] { return reference::inversePivot(c->G); }))},
-                     {"lib", liberant([c] { return inversePivot(c->G); })},
-                     {"blas", siBlas([p] { pairs::blasInversePivot(*p); })}});
-        enregistrer("Cholesky", n, n3 / 3,
-                    {{"ref", siRef(liberant([c] { return reference::Cholesky(c->A); }))},
-                     {"lib", liberant([c] { return Cholesky(c->A); })},
-                     {"blas", siBlas([p] { pairs::blasCholesky(*p); })}});
-        enregistrer("ResolutionCholesky", n, n3 / 3 + 2 * n2,
-                    {{"ref", siRef(liberant([c] { return reference::ResolutionCholesky(c->A, c->b); }))},
-                     {"lib", liberant([c] { return ResolutionCholesky(c->A, c->b); })},
-                     {"blas", siBlas([p] { pairs::blasResolutionCholesky(*p); })},
-                     {"eigen", siEigen([p] { pairs::eigenResolutionCholesky(*p); })}});
-        enregistrer("inverse", n, 2 * n3,
-                    {{"ref", siRef(liberant([c] { return reference::inverse(c->A); }))},
-                     {"lib", liberant([c] { return inverse(c->A); })},
-                     {"blas", siBlas([p] { pairs::blasInverse(*p); })},
-                     {"eigen", siEigen([p] { pairs::eigenInverse(*p); })}});
-        enregistrer("ResolutionGauss", n, 2 * n3 / 3 + 2 * n2,
-                    {{"ref", siRef(liberant([c] { return reference::ResolutionGauss(c->A, c->b); }))},
-                     {"lib", liberant([c] { return ResolutionGauss(c->A, c->b); })},
-                     {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })}});
-        enregistrer("solinf", n, n2,
-                    {{"ref", siRef(liberant([c] { return reference::solinf(c->L, c->b); }))},
-                     {"lib", liberant([c] { return solinf(c->L, c->b); })},
-                     {"blas", siBlas([p] { pairs::blasSolinf(*p); })}});
-        enregistrer("solsup", n, n2,
-                    {{"ref", siRef(liberant([c] { return reference::solsup(c->U, c->b); }))},
-                     {"lib", liberant([c] { return solsup(c->U, c->b); })},
-                     {"blas", siBlas([p] { pairs::blasSolinf(*p); })}});
-        enregistrer("multiply", n, 2 * n3,
-                    {{"ref", siRef(liberant([c] { return reference::multiply(c->A, c->A); }))},
-                     {"lib", liberant([c] { return multiply(c->A, c->A); })},
-                     {"blas", siBlas([p] { pairs::blasMultiply(*p); })},
-                     {"eigen", siEigen([p] { pairs::eigenMultiply(*p); })}});
-    }
+            enregistrer("FactLU", e, n, 2 * n3 / 3,
+                        {{"ref", siRef(liberantPaire([c] { return reference::FactLU(c->A); }))},
+                         {"lib", liberantPaire([c] { return FactLU(c->A); })},
+                         {"blas", siBlas([p] { pairs::blasFactLU(*p); })}});
+            enregistrer("resolutionLU", e, n, 2 * n3 / 3 + 2 * n2,
+                        {{"ref", siRef(liberant([c] { return reference::resolutionLU(c->A, c->b); }))},
+                         {"lib", liberant([c] { return resolutionLU(c->A, c->b); })},
+                         {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })},
+                         {"eigen", siEigen([p] { pairs::eigenResolutionLU(*p); })}});
+            if (entree == Entree::dense) {
+                const char *g = "random";
+                enregistrer("FactLUPivot", g, n, 2 * n3 / 3,
+                            {{"ref", siRef(liberantPaire([c] { return reference::FactLUPivot(c->G, c->perm.data()); }))},
+                             {"lib", liberantPaire([c] { return FactLUPivot(c->G, c->perm.data()); })},
+                             {"blas", siBlas([p] { pairs::blasFactLUPivot(*p); })}});
+                enregistrer("resolutionLUPivot", g, n, 2 * n3 / 3 + 2 * n2,
+                            {{"ref", siRef(liberant([c] { return reference::resolutionLUPivot(c->G, c->b); }))},
+                             {"lib", liberant([c] { return resolutionLUPivot(c->G, c->b); })},
+                             {"blas", siBlas([p] { pairs::blasResolutionLUPivot(*p); })}});
+                enregistrer("inversePivot", g, n, 2 * n3,
+                            {{"ref", siRef(liberant([c] { return reference::inversePivot(c->G); }))},
+                             {"lib", liberant([c] { return inversePivot(c->G); })},
+                             {"blas", siBlas([p] { pairs::blasInversePivot(*p); })}});
+            }
+            enregistrer("Cholesky", e, n, n3 / 3,
+                        {{"ref", siRef(liberant([c] { return reference::Cholesky(c->A); }))},
+                         {"lib", liberant([c] { return Cholesky(c->A); })},
+                         {"blas", siBlas([p] { pairs::blasCholesky(*p); })}});
+            enregistrer("ResolutionCholesky", e, n, n3 / 3 + 2 * n2,
+                        {{"ref", siRef(liberant([c] { return reference::ResolutionCholesky(c->A, c->b); }))},
+                         {"lib", liberant([c] { return ResolutionCholesky(c->A, c->b); })},
+                         {"blas", siBlas([p] { pairs::blasResolutionCholesky(*p); })},
+                         {"eigen", siEigen([p] { pairs::eigenResolutionCholesky(*p); })}});
+            enregistrer("inverse", e, n, 2 * n3,
+                        {{"ref", siRef(liberant([c] { return reference::inverse(c->A); }))},
+                         {"lib", liberant([c] { return inverse(c->A); })},
+                         {"blas", siBlas([p] { pairs::blasInverse(*p); })},
+                         {"eigen", siEigen([p] { pairs::eigenInverse(*p); })}});
+            enregistrer("ResolutionGauss", e, n, 2 * n3 / 3 + 2 * n2,
+                        {{"ref", siRef(liberant([c] { return reference::ResolutionGauss(c->A, c->b); }))},
+                         {"lib", liberant([c] { return ResolutionGauss(c->A, c->b); })},
+                         {"blas", siBlas([p] { pairs::blasResolutionLU(*p); })}});
+            enregistrer("solinf", e, n, n2,
+                        {{"ref", siRef(liberant([c] { return reference::solinf(c->L, c->b); }))},
+                         {"lib", liberant([c] { return solinf(c->L, c->b); })},
+                         {"blas", siBlas([p] { pairs::blasSolinf(*p); })}});
+            enregistrer("solsup", e, n, n2,
+                        {{"ref", siRef(liberant([c] { return reference::solsup(c->U, c->b); }))},
+                         {"lib", liberant([c] { return solsup(c->U, c->b); })},
+                         {"blas", siBlas([p] { pairs::blasSolinf(*p); })}});
+            enregistrer("multiply", e, n, 2 * n3,
+                        {{"ref", siRef(liberant([c] { return reference::multiply(c->A, c->A); }))},
+                         {"lib", liberant([c] { return multiply(c->A, c->A); })},
+                         {"blas", siBlas([p] { pairs::blasMultiply(*p); })},
+                         {"eigen", siEigen([p] { pairs::eigenMultiply(*p); })}});
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
