@@ -101,11 +101,14 @@ inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
 inline void emballerTrancheB(const Vue &B, int k0, int kc, int j, int w, double *Bp) {
     if (B.transposee) {
         // B(k, c) is cols[c0 + k][r0 + c]: a sliver's row is contiguous.
-        for (int k = 0; k < kc; k++) {
+        for (int k = 0; k < kc; k++, Bp += NR) {
             const double *ligne = B.cols[B.c0 + k0 + k] + B.r0 + j;
+            if (w == NR) {
+                __builtin_memcpy(Bp, ligne, sizeof(double) * NR);
+                continue;
+            }
             for (int jj = 0; jj < w; jj++) Bp[jj] = ligne[jj];
             for (int jj = w; jj < NR; jj++) Bp[jj] = 0.0;
-            Bp += NR;
         }
         return;
     }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Time against order for every solver and the product on one core, from 100
+# to 4000; writes docs/balayage.txt (every measurement), docs/balayage.md
+# (the worst step of each operation) and docs/balayage.png (time / n^3).
+#   bench/balayage.sh [build-dir]
+# Every order from 100 to 400; from 400 to 1024 the multiples of 16 and the
+# orders 1, 8 and 15 above them; beyond, around every multiple of 512 (and
+# 4000), the orders just above and below a multiple of 16. About 15 minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j --target balayage >/dev/null
+coeur=$(( $(nproc) > 2 ? 2 : 0 ))
+moyens=$(for k in $(seq 25 64); do n=$((16 * k)); echo "$n,$((n + 1)),$((n + 8)),$((n + 15))"; done | paste -sd,)
+grands=$(for j in 2 3 4 5 6 7; do n=$((512 * j)); echo "$n,$((n + 1)),$((n + 15)),$((n + 16))"; done | paste -sd,)
+grands="$grands,3985,3999,4000,4016"
+sortie=docs/balayage.txt
+taskset -c "$coeur" "$build/bench/balayage" --ordres "100-400,$moyens" --essais 3 > "$sortie"
+taskset -c "$coeur" "$build/bench/balayage" --ordres "$grands" --essais 2 --duree-min 0 >> "$sortie"
+python3 bench/marches.py "$sortie" docs/balayage.md "$build/bench/balayage"
+if command -v gnuplot >/dev/null; then
+  gnuplot -e "dossier='$build/bench/balayage'; sortie='docs/balayage.png'" bench/trace_balayage.gp
+fi
