@@ -122,10 +122,14 @@ const std::vector<Operation> &operations() {
 }
 
 // One measurement: the call repeated until `dureeMin` seconds have gone,
-// after one call that warms the caches and the workspace.
+// after one call that warms the caches and the workspace; a call that
+// alone takes four times that long is its own measurement.
 double mesurer(const Operation &op, const matrice *A, const matrice *b, int *perm, double dureeMin) {
     using horloge = std::chrono::steady_clock;
+    const auto chaud = horloge::now();
     op.appel(A, b, perm);
+    const double premier = std::chrono::duration<double>(horloge::now() - chaud).count();
+    if (premier >= 4 * dureeMin) return premier;
     const auto t0 = horloge::now();
     long fois = 0;
     double ecoule = 0.0;

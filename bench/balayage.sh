@@ -17,8 +17,8 @@ grands=$(for j in 2 3 4 5 6 7; do n=$((512 * j)); echo "$n,$((n + 1)),$((n + 15)
 grands="$grands,3985,3999,4000,4016"
 sortie=docs/balayage.txt
 taskset -c "$coeur" "$build/bench/balayage" --ordres "100-400,$moyens" --essais 3 > "$sortie"
-taskset -c "$coeur" "$build/bench/balayage" --ordres "$grands" --essais 2 --duree-min 0 >> "$sortie"
-python3 bench/marches.py "$sortie" docs/balayage.md "$build/bench/balayage"
+taskset -c "$coeur" "$build/bench/balayage" --ordres "$grands" --essais 3 >> "$sortie"
+python3 bench/marches.py "$sortie" docs/balayage.md "$build/bench/courbes_balayage"
 if command -v gnuplot >/dev/null; then
-  gnuplot -e "dossier='$build/bench/balayage'; sortie='docs/balayage.png'" bench/trace_balayage.gp
+  gnuplot -e "dossier='$build/bench/courbes_balayage'; sortie='docs/balayage.png'" bench/trace_balayage.gp
 fi

@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -126,6 +127,9 @@ void enregistrer(const std::string &op, const char *entree, int n, double flops,
         auto *b = benchmark::RegisterBenchmark((op + "/" + i.nom + "/" + std::to_string(n) + "/" + entree).c_str(),
                                                [f = i.appel, flops](benchmark::State &s) { chrono(s, flops, f); });
         b->Unit(benchmark::kMicrosecond);
+        // The best repetition: on a shared machine a disturbance only ever
+        // adds time, to one side or the other.
+        b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
         if (std::string(i.nom) == "ref" && n >= 500)
             b->Iterations(1);
         else

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmark on one core and writes docs/bench.json, docs/bench.md
-# (the README's table) and docs/bench.png (the plot).
+# (every order), docs/bench_extrait.md (the README's rows) and docs/bench.png
+# (the plot).
 #   bench/lancer.sh [build-dir] [extra benchmark flags...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,9 +11,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j --target bench_solveurs >/dev/null
 coeur=$(( $(nproc) > 2 ? 2 : 0 ))
 OPENBLAS_NUM_THREADS=1 taskset -c "$coeur" "$build/bench/bench_solveurs" \
-  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out=docs/bench.json --benchmark_out_format=json "$@"
-python3 bench/tableau.py docs/bench.json docs/bench.md "$build/bench/courbes"
+python3 bench/tableau.py docs/bench.json docs/bench.md "$build/bench/courbes" docs/bench_extrait.md
 if command -v gnuplot >/dev/null; then
   gnuplot -e "dossier='$build/bench/courbes'; sortie='docs/bench.png'" bench/trace.gp
 fi

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Turns the benchmark's JSON output into a Markdown table and gnuplot data.
 
-usage: tableau.py bench.json table.md data_dir
+usage: tableau.py bench.json table.md data_dir [excerpt.md]
 
-For each operation, input and order: the median time of each
+For each operation, input and order: the best time of each
 implementation, the library's GFlop/s, and the ratios side by side: ref/lib
 (how many times the library is faster than the straightforward
 implementation) and blas/lib (at least 1 when the library is at least as
@@ -15,22 +15,32 @@ import sys
 from collections import defaultdict
 
 IMPLS = ["ref", "lib", "blas", "eigen"]
+STATISTIQUE = "min"  # the best of the repetitions (bench_solveurs.cpp)
 
 
-def main(entree, table, dossier):
+def main(entree, table, dossier, extrait=None):
     with open(entree) as f:
         data = json.load(f)
     temps = defaultdict(dict)   # (op, input, n) -> impl -> us
     gflops = defaultdict(dict)
+    travail = {}                # (op, input, n) -> flops of one call
     for b in data["benchmarks"]:
         nom = b["run_name"] if "run_name" in b else b["name"]
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
         op, impl, n, entree = nom.split("/")[:4]
         cle = (op, entree, int(n))
+        taux = b.get("GFlops", 0.0)
+        taux = taux / 1e9 if taux > 1e6 else taux
+        if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median":
+            # A rate and its own time give the flops of a call (the rate of
+            # the best repetition is not reported beside its time).
+            travail[cle] = taux * 1e9 * b["real_time"] * 1e-6
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != STATISTIQUE:
+            continue
         if b.get("run_type") == "aggregate" or impl not in temps[cle]:
             temps[cle][impl] = b["real_time"]
-            gflops[cle][impl] = b.get("GFlops", 0.0) / 1e9 if b.get("GFlops", 0) > 1e6 else b.get("GFlops", 0.0)
+    for cle, t in temps.items():
+        for impl, us in t.items():
+            gflops[cle][impl] = travail[cle] / (us * 1e-6) / 1e9
     series = []  # (op, input) in the order of the run
     for op, entree, _ in temps:
         if (op, entree) not in series:
@@ -59,8 +69,13 @@ def main(entree, table, dossier):
         f.write(" ".join("%s_%s" % s for s in series) + "\n")
     with open(table, "w") as f:
         f.write("\n".join(lignes) + "\n")
+    if extrait:  # the README's rows: the program's ends and middle, and 1000
+        garder = {"150", "200", "250", "1000"}
+        with open(extrait, "w") as f:
+            f.write("\n".join(l for l in lignes if l.startswith("|-") or l.split(" | ")[2] in garder
+                              or l.startswith("| operation")) + "\n")
     print("\n".join(lignes))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:4])
+    main(*sys.argv[1:5])

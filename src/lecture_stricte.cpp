@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colonnes.h"
 #include "messages.h"
 
 namespace {
@@ -253,7 +254,7 @@ matrice *allouer(int sx, int sy) {
         return nullptr;
     }
     for (; m->size_x < sx; m->size_x++) {
-        auto *col = static_cast<double *>(std::malloc((ny == 0 ? 1 : ny) * sizeof(double)));
+        auto *col = static_cast<double *>(std::malloc(solveurs::doublesParColonne(ny) * sizeof(double)));
         if (col == nullptr) {
             freeMatrice(m);
             return nullptr;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "colonnes.h"
 #include "kernels/kernels.h"
 #include "lecture.h"
 #include "messages.h"
@@ -44,7 +45,8 @@ matrice *nouvelleMatrice(int s_x, int s_y, double def, const matrice *source = n
         return nullptr;
     }
     for (int x = 0; x < s_x; x++) {
-        auto *col = static_cast<double *>(allouer(static_cast<std::size_t>(s_y), sizeof(double)));
+        auto *col = static_cast<double *>(
+            std::malloc(solveurs::doublesParColonne(static_cast<std::size_t>(s_y)) * sizeof(double)));
         if (col == nullptr) {
             libererColonnes(values, x);
             std::free(m);
