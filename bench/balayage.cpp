@@ -9,8 +9,8 @@
 // dominant for LU, its solve, the inverse and the elimination, general
 // (entries in [-1, 1]) for the pivoting solvers, a triangle of it for the
 // triangular solves. Each measurement repeats the call until at least
-// `duree-min` seconds have gone and divides; R passes over the orders print
-// one line per operation, order and pass: "name n seconds".
+// `duree-min` seconds have gone and divides; R passes over each group of
+// orders print one line per operation, order and pass: "name n seconds".
 // bench/balayage.sh runs it over 100..4000 and checks the steps.
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
@@ -141,6 +141,22 @@ double mesurer(const Operation &op, const matrice *A, const matrice *b, int *per
     return ecoule / static_cast<double>(fois);
 }
 
+// Every chosen operation at one order, one line each.
+void mesurerOrdre(int ordre, const std::vector<std::string> &choisies, double dureeMin) {
+    matrice *b = constructMatrice(1, ordre, 1.0);
+    std::vector<int> perm(static_cast<std::size_t>(ordre));
+    matrice *entrees[4] = {};
+    for (const Operation &op : operations()) {
+        if (!choisies.empty() && std::find(choisies.begin(), choisies.end(), op.nom) == choisies.end()) continue;
+        matrice *&A = entrees[static_cast<int>(op.genre)];
+        if (A == nullptr) A = entree(ordre, op.genre);
+        std::printf("%s %d %.9g\n", op.nom, ordre, mesurer(op, A, b, perm.data(), dureeMin));
+        std::fflush(stdout);
+    }
+    for (matrice *A : entrees) freeMatrice(A);
+    freeMatrice(b);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -158,24 +174,21 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    // Pass after pass over every order, so that a disturbance of the
-    // machine spoils one pass of a few orders, not a run of neighbours:
-    // bench/marches.py keeps the best of the passes.
-    for (int passe = 0; passe < essais; passe++)
-        for (int ordre : n) {
-            matrice *b = constructMatrice(1, ordre, 1.0);
-            std::vector<int> perm(static_cast<std::size_t>(ordre));
-            matrice *entrees[4] = {};
-            for (const Operation &op : operations()) {
-                if (!choisies.empty() && std::find(choisies.begin(), choisies.end(), op.nom) == choisies.end())
-                    continue;
-                matrice *&A = entrees[static_cast<int>(op.genre)];
-                if (A == nullptr) A = entree(ordre, op.genre);
-                std::printf("%s %d %.9g\n", op.nom, ordre, mesurer(op, A, b, perm.data(), dureeMin));
-                std::fflush(stdout);
-            }
-            for (matrice *A : entrees) freeMatrice(A);
-            freeMatrice(b);
-        }
+    // The orders go by groups, from a multiple of 16 to the next, and each
+    // group is measured pass after pass before the next: an order and the
+    // multiple it is compared with are thus measured close together in
+    // time, on a machine whose speed drifts, and a disturbance spoils one
+    // pass, not all. bench/marches.py keeps the best of the passes.
+    std::sort(n.begin(), n.end());
+    for (std::size_t debut = 0; debut < n.size();) {
+        std::size_t fin = debut + 1;
+        while (fin < n.size() && (n[fin] - 1) / 16 == (n[debut] - 1) / 16) fin++;
+        std::vector<int> groupe(n.begin() + static_cast<long>(debut), n.begin() + static_cast<long>(fin));
+        const int dessous = ((n[debut] - 1) / 16) * 16;  // the multiple below, when it is measured too
+        if (debut > 0 && n[debut - 1] == dessous) groupe.insert(groupe.begin(), dessous);
+        for (int passe = 0; passe < essais; passe++)
+            for (int ordre : groupe) mesurerOrdre(ordre, choisies, dureeMin);
+        debut = fin;
+    }
     return 0;
 }

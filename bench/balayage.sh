@@ -5,7 +5,8 @@
 #   bench/balayage.sh [build-dir]
 # Every order from 100 to 400; from 400 to 1024 the multiples of 16 and the
 # orders 1, 8 and 15 above them; beyond, around every multiple of 512 (and
-# 4000), the orders just above and below a multiple of 16. About 15 minutes.
+# 4000), the orders just above and below a multiple of 16; then the orders
+# that look like steps again, with more passes. About 30 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -18,6 +19,15 @@ grands="$grands,3985,3999,4000,4016"
 sortie=docs/balayage.txt
 taskset -c "$coeur" "$build/bench/balayage" --ordres "100-400,$moyens" --essais 3 > "$sortie"
 taskset -c "$coeur" "$build/bench/balayage" --ordres "$grands" --essais 3 >> "$sortie"
+# The orders that look slower than the next multiple of 16, and those
+# multiples, measured again with more passes (the best of all is kept): on a
+# shared machine one unlucky group of passes is enough to make a step.
+revoir=$(mktemp)
+trap 'rm -f "$revoir"' EXIT
+python3 bench/marches.py "$sortie" /dev/null "$build/bench/courbes_balayage" "$revoir" >/dev/null
+if [ -s "$revoir" ]; then
+  taskset -c "$coeur" "$build/bench/balayage" --ordres "$(cat "$revoir")" --essais 7 >> "$sortie"
+fi
 python3 bench/marches.py "$sortie" docs/balayage.md "$build/bench/courbes_balayage"
 if command -v gnuplot >/dev/null; then
   gnuplot -e "dossier='$build/bench/courbes_balayage'; sortie='docs/balayage.png'" bench/trace_balayage.gp
