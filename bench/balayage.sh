@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j --target balayage >/dev/null
-coeur=$(( $(nproc) > 2 ? 2 : 0 ))
+coeur=${COEUR:-$(( $(nproc) > 2 ? 2 : 0 ))}  # the core to run on
 moyens=$(for k in $(seq 25 64); do n=$((16 * k)); echo "$n,$((n + 1)),$((n + 8)),$((n + 15))"; done | paste -sd,)
 grands=$(for j in 2 3 4 5 6 7; do n=$((512 * j)); echo "$n,$((n + 1)),$((n + 15)),$((n + 16))"; done | paste -sd,)
 grands="$grands,3985,3999,4000,4016"

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j --target solveurs_programme solveurs_litteral solveurs_litteral_O2 >/dev/null
-coeur=$(( $(nproc) > 2 ? 2 : 0 ))
+coeur=${COEUR:-$(( $(nproc) > 2 ? 2 : 0 ))}  # the core to run on
 taskset -c "$coeur" hyperfine -N -w 2 -r "${RUNS:-15}" --export-json "$build/programmes.json" \
   "$build/solveurs" "$build/bench/solveurs_litteral" "$build/bench/solveurs_litteral_O2" >/dev/null
 python3 - "$build/programmes.json" <<'PY'

@@ -9,7 +9,7 @@ build=${1:-build}
 shift || true
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j --target bench_solveurs >/dev/null
-coeur=$(( $(nproc) > 2 ? 2 : 0 ))
+coeur=${COEUR:-$(( $(nproc) > 2 ? 2 : 0 ))}  # the core to run on
 OPENBLAS_NUM_THREADS=1 taskset -c "$coeur" "$build/bench/bench_solveurs" \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out=docs/bench.json --benchmark_out_format=json "$@"

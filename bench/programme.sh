@@ -10,7 +10,7 @@ build=${1:-build}
 runs=${RUNS:-15}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j --target solveurs_programme solveurs_litteral solveurs_litteral_O2 >/dev/null
-coeur=$(( $(nproc) > 2 ? 2 : 0 ))
+coeur=${COEUR:-$(( $(nproc) > 2 ? 2 : 0 ))}  # the core to run on
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for r in $(seq "$runs"); do
