@@ -28,20 +28,37 @@ namespace pairs {
 bool openblas() { return true; }
 void openblasUnCoeur() { openblas_set_num_threads(1); }
 
-void blasFactLU(Probleme &p) {
+namespace {
+
+// dgetrf, dgesv and dgetrf + dgetri on M (the system A or the general G),
+// copied into the work buffers.
+void factoriser(Probleme &p, const std::vector<double> &M) {
     int info;
-    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
+    std::copy(M.begin(), M.end(), p.tA.begin());
     dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
     benchmark::DoNotOptimize(p.tA.data());
 }
 
-void blasResolutionLU(Probleme &p) {
+void resoudre(Probleme &p, const std::vector<double> &M) {
     int info, un = 1;
-    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
+    std::copy(M.begin(), M.end(), p.tA.begin());
     std::copy(p.b.begin(), p.b.end(), p.tb.begin());
     dgesv_(&p.n, &un, p.tA.data(), &p.n, p.ipiv.data(), p.tb.data(), &p.n, &info);
     benchmark::DoNotOptimize(p.tb.data());
 }
+
+void inverser(Probleme &p, const std::vector<double> &M) {
+    int info, lwork = static_cast<int>(p.work.size());
+    std::copy(M.begin(), M.end(), p.tA.begin());
+    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
+    dgetri_(&p.n, p.tA.data(), &p.n, p.ipiv.data(), p.work.data(), &lwork, &info);
+    benchmark::DoNotOptimize(p.tA.data());
+}
+
+}  // namespace
+
+void blasFactLU(Probleme &p) { factoriser(p, p.A); }
+void blasResolutionLU(Probleme &p) { resoudre(p, p.A); }
 
 void blasCholesky(Probleme &p) {
     int info;
@@ -58,13 +75,7 @@ void blasResolutionCholesky(Probleme &p) {
     benchmark::DoNotOptimize(p.tb.data());
 }
 
-void blasInverse(Probleme &p) {
-    int info, lwork = static_cast<int>(p.work.size());
-    std::copy(p.A.begin(), p.A.end(), p.tA.begin());
-    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
-    dgetri_(&p.n, p.tA.data(), &p.n, p.ipiv.data(), p.work.data(), &lwork, &info);
-    benchmark::DoNotOptimize(p.tA.data());
-}
+void blasInverse(Probleme &p) { inverser(p, p.A); }
 
 void blasSolinf(Probleme &p) {
     int un = 1;
@@ -79,27 +90,8 @@ void blasMultiply(Probleme &p) {
     benchmark::DoNotOptimize(p.tC.data());
 }
 
-void blasFactLUPivot(Probleme &p) {
-    int info;
-    std::copy(p.G.begin(), p.G.end(), p.tA.begin());
-    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
-    benchmark::DoNotOptimize(p.tA.data());
-}
-
-void blasResolutionLUPivot(Probleme &p) {
-    int info, un = 1;
-    std::copy(p.G.begin(), p.G.end(), p.tA.begin());
-    std::copy(p.b.begin(), p.b.end(), p.tb.begin());
-    dgesv_(&p.n, &un, p.tA.data(), &p.n, p.ipiv.data(), p.tb.data(), &p.n, &info);
-    benchmark::DoNotOptimize(p.tb.data());
-}
-
-void blasInversePivot(Probleme &p) {
-    int info, lwork = static_cast<int>(p.work.size());
-    std::copy(p.G.begin(), p.G.end(), p.tA.begin());
-    dgetrf_(&p.n, &p.n, p.tA.data(), &p.n, p.ipiv.data(), &info);
-    dgetri_(&p.n, p.tA.data(), &p.n, p.ipiv.data(), p.work.data(), &lwork, &info);
-    benchmark::DoNotOptimize(p.tA.data());
-}
+void blasFactLUPivot(Probleme &p) { factoriser(p, p.G); }
+void blasResolutionLUPivot(Probleme &p) { resoudre(p, p.G); }
+void blasInversePivot(Probleme &p) { inverser(p, p.G); }
 
 }  // namespace pairs

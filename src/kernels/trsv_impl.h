@@ -27,47 +27,18 @@ void descenteUnite(int n, double *const *L, const double *b, double *res) { desc
 
 // The back solve with U(y, x) read from U's columns, or, `Transposee`, from
 // B's columns as U = transpose of B (row y of U is then column y of B).
-// Row y reads U(y, x) for every x > y through `u`.
-template <typename Ligne>
-__attribute__((always_inline)) inline void ligneRemontee(int n, int y, Ligne u, double diag, const double *b,
-                                                         double *res) {
-    double sum = 0.0;
-    for (int x = y + 1; x < n; x++) sum = sum + u(x) * res[x];
-    res[y] = (b[y] - sum) / diag;
-}
-
-void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
+template <bool Transposee>
+void remonteeDe(int n, double *const *T, const double *b, double *res) {
     for (int y = n - 1; y >= 0; y--) {
-        const double *ligne = B[y];
-        ligneRemontee(n, y, [ligne](int x) { return ligne[x]; }, B[y][y], b, res);
+        double sum = 0.0;
+        for (int x = y + 1; x < n; x++) sum = sum + (Transposee ? T[y][x] : T[x][y]) * res[x];
+        res[y] = (b[y] - sum) / T[y][y];
     }
 }
 
-// Read from U's columns, a row takes one cell of every column to its right:
-// when the columns lie a power of two apart, those cells crowd into a few
-// cache sets and every read misses. So the rows go by blocks of eight: the
-// block's cells of the columns to its right (one cache line each) are first
-// copied side by side, and its rows read the copy.
-constexpr int kLignesRemontee = 8;
-
-void remontee(int n, double *const *U, const double *b, double *res) {
-    Espace espace(static_cast<long>(n) * kLignesRemontee);
-    double *copie = espace.get();
-    int y1 = n;
-    for (; copie != nullptr && y1 >= kLignesRemontee; y1 -= kLignesRemontee) {
-        const int y0 = y1 - kLignesRemontee;
-        for (int x = y0 + 1; x < n; x++) {
-            double *dest = copie + static_cast<long>(x) * kLignesRemontee;
-            ranger(dest, charger(U[x] + y0));
-            ranger(dest + 4, charger(U[x] + y0 + 4));
-        }
-        for (int y = y1 - 1; y >= y0; y--) {
-            const double *c = copie + (y - y0);
-            ligneRemontee(n, y, [c](int x) { return c[static_cast<long>(x) * kLignesRemontee]; }, U[y][y], b, res);
-        }
-    }
-    // The top rows, or every row without workspace, read the columns.
-    for (int y = y1 - 1; y >= 0; y--) ligneRemontee(n, y, [U, y](int x) { return U[x][y]; }, U[y][y], b, res);
+void remontee(int n, double *const *U, const double *b, double *res) { remonteeDe<false>(n, U, b, res); }
+void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
+    remonteeDe<true>(n, B, b, res);
 }
 
 // Right-hand sides side by side: R[x * LARG + v] is entry x of right-hand
