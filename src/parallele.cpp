@@ -7,6 +7,9 @@
 #include <solveurs/parallele.h>
 
 #include <sched.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -59,6 +62,20 @@ int filsPermis() noexcept {
     return n;
 }
 
+void preparerEquipe(int fils) noexcept {
+#ifdef _OPENMP
+    // The size of the last team this thread started (1: none yet).
+    thread_local int derniere = 1;
+    if (fils <= 1 || fils == derniere || omp_in_parallel()) return;
+#pragma omp parallel num_threads(fils)
+    {
+    }
+    derniere = fils;
+#else
+    (void)fils;
+#endif
+}
+
 }  // namespace solveurs::kernels
 
 int setNombreFils(int n) noexcept {
@@ -66,7 +83,9 @@ int setNombreFils(int n) noexcept {
         solveurs::signaler(solveurs::msg::kNombreFilsInvalide, n);
         return 0;
     }
-    filsEnVigueur.store(resoudre(n), std::memory_order_relaxed);
+    const int fils = resoudre(n);
+    filsEnVigueur.store(fils, std::memory_order_relaxed);
+    solveurs::kernels::preparerEquipe(fils);
     return 1;
 }
 

@@ -154,7 +154,7 @@ struct LUDe {
             for (int c = k + 1; c < q; c++)
                 for (int r = k + 1; r < q; r++) W[c][r] = W[c][r] + W[k][r] * W[c][k];
         }
-        partager(q, n, 16, kLignesParFil, tampon.fils, [&](int r0, int r1) { dessous(p, q, r0, r1); });
+        dessous(p, q, q, n);
         return -1;
     }
 
@@ -205,14 +205,10 @@ struct LUDe {
         }
     }
 
-    // Four columns at a time, one vector per row of the leaf (a full leaf
-    // is brought in and out by transposing 4x4 blocks).
+    // Columns [c0, c1) of the block row [p, q), four columns at a time, one
+    // vector per row of the leaf (a full leaf is brought in and out by
+    // transposing 4x4 blocks).
     void ligneBlocFeuille(int p, int q, int c0, int c1) {
-        partager(c0, c1, 4, kLignesParFil, tampon.fils, [&](int d, int f) { ligneBlocColonnes(p, q, d, f); });
-    }
-
-    // Columns [c0, c1) of the block row [p, q).
-    void ligneBlocColonnes(int p, int q, int c0, int c1) {
         const int h = q - p;
         int c = c0;
         for (; h == FEUILLE && c + 4 <= c1; c += 4) {
@@ -250,21 +246,6 @@ struct LUDe {
 
 using LU = LUDe<LignesDirectes>;
 
-// The workspace of a factorisation of order n, for the thread count in force.
-struct EspaceFacto {
-    int fils;
-    Espace espace;
-    explicit EspaceFacto(int n) : fils(filsPermis()), espace(tailleTampon(n, n, fils)) {}
-    Tampon tampon() const { return Tampon{espace.get(), fils}; }
-};
-
-bool factoriserLU(int n, double *const *A, double *const *W) {
-    EspaceFacto e(n);
-    LU lu{n, A, W, e.tampon(), {}};
-    if (lu.tampon.p == nullptr) return false;
-    panneauRecursif<false>(lu, W, 0, n);
-    return true;
-}
 
 // --- LU with partial pivoting (after LAPACK's dgetrf2 and dlaswp) --------------
 // The recursion of LU above, with a leaf that looks left: column c of the
@@ -373,15 +354,6 @@ struct LUPivot : LUDe<LignesPermutees> {
     }
 };
 
-int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
-    for (int i = 0; i < n; i++) perm[i] = i;
-    int *pivots = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    EspaceFacto e(n);
-    LUPivot lu{{n, A, W, e.tampon(), {perm}}, pivots};
-    const int etat = lu.tampon.p == nullptr || pivots == nullptr ? -2 : lu.panneau(0, n);
-    std::free(pivots);
-    return etat;
-}
 
 // --- Cholesky ------------------------------------------------------------------
 // In place on the leading n x n block: each cell on or below the diagonal
@@ -417,7 +389,14 @@ struct Cholesky {
             cj[j] = __builtin_sqrt(cj[j]);
             for (int i = j + 1; i < q; i++) cj[i] = cj[i] / cj[j];
         }
-        partager(q, n, 16, kLignesParFil, tampon.fils, [&](int r0, int r1) { dessous(p, q, r0, r1); });
+        dessous(p, q, q, n);
+    }
+
+    // The cells above the diagonal of columns [c0, c1), as the loop leaves
+    // them: 0.0 (an update's tiles that cross the diagonal wrote some).
+    void effacerAuDessus(int c0, int c1) const {
+        for (int j = c0; j < c1; j++)
+            for (int i = 0; i < j; i++) A[j][i] = 0.0;
     }
 
     // Rows [r0, r1) below a leaf's diagonal block: L(i,j) takes
@@ -427,15 +406,6 @@ struct Cholesky {
     }
 };
 
-bool factoriserCholesky(int n, double *const *A) {
-    EspaceFacto e(n);
-    Cholesky ch{n, A, e.tampon()};
-    if (ch.tampon.p == nullptr) return false;
-    ch.panneau(0, n);
-    for (int j = 1; j < n; j++)
-        for (int i = 0; i < j; i++) A[j][i] = 0.0;
-    return true;
-}
 
 // --- Gaussian elimination --------------------------------------------------------
 // Step k: c = A(i,k) / A(k,k) for each row i > k, then A(i,j) - A(k,j) c for
@@ -461,7 +431,7 @@ struct Gauss {
             for (int j = k + 1; j < q; j++)
                 for (int i = k + 1; i < q; i++) A[j][i] = A[j][i] - A[j][k] * ck[i];
         }
-        partager(q, n, 16, kLignesParFil, tampon.fils, [&](int r0, int r1) { dessous(p, q, r0, r1); });
+        dessous(p, q, q, n);
         return -1;
     }
 
@@ -472,14 +442,10 @@ struct Gauss {
         dessousSoustrait(A, p, q, r0, r1, [this](int k, int j) { return A[j][k]; });
     }
 
-    // Four columns at a time, one vector per row of the leaf (a full leaf
-    // is brought in and out by transposing 4x4 blocks).
+    // Columns [c0, c1) of the block row [p, q), four columns at a time, one
+    // vector per row of the leaf (a full leaf is brought in and out by
+    // transposing 4x4 blocks).
     void ligneBlocFeuille(int p, int q, int c0, int c1) {
-        partager(c0, c1, 4, kLignesParFil, tampon.fils, [&](int d, int f) { ligneBlocColonnes(p, q, d, f); });
-    }
-
-    // Columns [c0, c1) of the block row [p, q).
-    void ligneBlocColonnes(int p, int q, int c0, int c1) {
         const int h = q - p;
         int j = c0;
         for (; h == FEUILLE && j + 4 <= c1; j += 4) {
@@ -507,17 +473,4 @@ struct Gauss {
     }
 };
 
-int eliminer(int n, double *const *A, double *b, double eps) {
-    EspaceFacto e(n);
-    Gauss g{n, A, eps, e.tampon()};
-    if (g.tampon.p == nullptr) return -2;
-    const int nul = panneauRecursif<true>(g, A, 0, n);
-    if (nul >= 0) return nul;
-    for (int k = 0; k + 1 < n; k++) {
-        const double *ck = A[k];
-        for (int i = k + 1; i < n; i++) b[i] = b[i] - b[k] * ck[i];
-    }
-    for (int k = 0; k + 1 < n; k++)
-        for (int i = k + 1; i < n; i++) A[k][i] = 0.0;
-    return -1;
-}
+

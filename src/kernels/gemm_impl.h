@@ -262,9 +262,12 @@ void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool in
         }
         return;
     }
+    preparerEquipe(fils);
+    std::atomic<int> places{0};
     SOLVEURS_OMP(omp parallel num_threads(fils))
     {
-        double *Ap = Ap0 + static_cast<long>(omp_get_thread_num()) * MC * minimum(KC, p);
+        const int place = places.fetch_add(1, std::memory_order_relaxed);
+        double *Ap = Ap0 + static_cast<long>(place) * MC * minimum(KC, p);
         for (int k0 = 0; k0 < p; k0 += KC) {
             const int kc = minimum(KC, p - k0);
             for (int jc = 0; jc < n; jc += NC) {

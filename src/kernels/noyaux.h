@@ -58,6 +58,13 @@ private:
 // A call reads it once and keeps it to its end.
 int filsPermis() noexcept;
 
+// Makes the calling thread's team of `fils` threads in the threading
+// runtime, if the last one it made had another size, so that the calls
+// that follow find it made: the runtime allocates nothing when a thread
+// starts a team of the size of its last, and ends the process when such an
+// allocation fails. Nothing when fils is 1.
+void preparerEquipe(int fils) noexcept;
+
 // The table for this processor (AVX2 where it has it), unless the
 // environment asks for the portable one.
 const Noyaux &noyaux() noexcept;

@@ -118,15 +118,27 @@ bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
     // The whole team even when there are fewer blocks than threads: a team
     // of another size costs more to start than idle threads.
     int fils = n >= kSeuilInverse && blocs > 1 ? filsPermis() : 1;
-    if (omp_in_parallel()) fils = 1;
+    if (fils > 1 && omp_in_parallel()) fils = 1;
     Espace espace(carre + static_cast<long>(fils) * 3 * taille);
     double *T = espace.get();
     if (T == nullptr) return false;
     parLignes(n, ld, W, T);
-    SOLVEURS_OMP(omp parallel for num_threads(fils) schedule(dynamic, 1) if (fils > 1))
-    for (int b = 0; b < blocs; b++) {
-        double *E = T + carre + static_cast<long>(omp_get_thread_num()) * 3 * taille;
+    const auto bloc = [&](int b, int place) {
+        double *E = T + carre + static_cast<long>(place) * 3 * taille;
         blocInverse(n, ld, T, b * LARG, Lfini, E, E + taille, E + 2 * taille, final);
+    };
+    if (fils == 1) {
+        for (int b = 0; b < blocs; b++) bloc(b, 0);
+        return true;
+    }
+    // Each thread takes the next block: a thread that the system holds up
+    // delays one block, not the others.
+    preparerEquipe(fils);
+    std::atomic<int> suivant{0}, places{0};
+    SOLVEURS_OMP(omp parallel num_threads(fils))
+    {
+        const int place = places.fetch_add(1, std::memory_order_relaxed);
+        for (int b; (b = suivant.fetch_add(1, std::memory_order_relaxed)) < blocs;) bloc(b, place);
     }
     return true;
 }

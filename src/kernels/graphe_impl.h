@@ -1,0 +1,105 @@
+// solveurs kernels: a graph of tasks run by a team of threads, each task
+// started once every task it depends on has finished, the ready task with
+// the smallest number first (a graph numbers its tasks in the order it
+// would rather see them run).
+//
+// The graph is fixed before the run: a task's dependencies are a count,
+// its successors a function of its number. The ready tasks wait in a heap
+// under one lock; a thread that finds none sleeps on a condition variable
+// until a task finishes, so a thread the system takes away holds up only
+// the task it was running, and the waiting ones leave their cores to it.
+// The only barrier is the team's end. Nothing is allocated once the team
+// has started: the counts and the heap are the caller's (memoireGraphe).
+//
+// The schedule changes which thread runs a task and when, never what a task
+// does to a cell, nor the order in which the tasks that write one cell run
+// (each such pair is a dependency): the bits are those of one thread.
+
+// The ints a graph of `taches` tasks needs: a count and a heap slot a task.
+inline long memoireGraphe(int taches) { return 2L * taches; }
+
+// G provides: int taches() const; int dependances(int t) const;
+// void successeurs(int t, F f) const calling
+// f(s) for each task s that waits on t; bool executer(int t, int place),
+// `place` the thread's slot in [0, fils) (its workspace), false to stop the
+// run (the tasks not yet started are then dropped).
+template <typename G>
+class Ordonnanceur {
+public:
+    Ordonnanceur(G &g, int *memoire) : g_(g), attente_(memoire), tas_(memoire + g.taches()) {
+        for (int t = 0; t < g_.taches(); t++)
+            if ((attente_[t] = g_.dependances(t)) == 0) pousser(t);
+        fin_ = g_.taches() == 0;
+    }
+
+    // Runs the graph on `fils` threads (the calling one among them); false
+    // when a task stopped it.
+    bool executer(int fils) {
+        preparerEquipe(fils);
+        SOLVEURS_OMP(omp parallel num_threads(fils))
+        travailler(places_.fetch_add(1, std::memory_order_relaxed));
+        return !arret_;
+    }
+
+private:
+    void travailler(int place) {
+        std::unique_lock<std::mutex> verrou(m_);
+        for (;;) {
+            while (taille_ == 0 && !fin_) pret_.wait(verrou);
+            if (fin_) return;
+            const int t = extraire();
+            verrou.unlock();
+            const bool suite = g_.executer(t, place);
+            verrou.lock();
+            int nouvelles = 0;
+            g_.successeurs(t, [&](int s) {
+                if (--attente_[s] == 0) {
+                    pousser(s);
+                    nouvelles++;
+                }
+            });
+            if (!suite) arret_ = true;
+            if (++faites_ == g_.taches() || arret_) {
+                fin_ = true;
+                pret_.notify_all();
+            } else if (nouvelles > 1) {
+                // One of them is this thread's next task.
+                for (int i = 1; i < nouvelles; i++) pret_.notify_one();
+            }
+        }
+    }
+
+    static bool avant(int a, int b) { return a < b; }
+
+    void pousser(int t) {
+        int i = taille_++;
+        while (i > 0 && avant(t, tas_[(i - 1) / 2])) {
+            tas_[i] = tas_[(i - 1) / 2];
+            i = (i - 1) / 2;
+        }
+        tas_[i] = t;
+    }
+
+    int extraire() {
+        const int premier = tas_[0], dernier = tas_[--taille_];
+        int i = 0;
+        for (;;) {
+            int e = 2 * i + 1;
+            if (e >= taille_) break;
+            if (e + 1 < taille_ && avant(tas_[e + 1], tas_[e])) e++;
+            if (!avant(tas_[e], dernier)) break;
+            tas_[i] = tas_[e];
+            i = e;
+        }
+        tas_[i] = dernier;
+        return premier;
+    }
+
+    G &g_;
+    int *attente_, *tas_;
+    int taille_ = 0, faites_ = 0;
+    bool fin_ = false, arret_ = false;
+    std::atomic<int> places_{0};
+    std::mutex m_;
+    std::condition_variable pret_;
+};

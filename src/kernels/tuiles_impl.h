@@ -1,0 +1,290 @@
+// solveurs kernels: the factorisations on several threads, as graphs of
+// tasks over blocks of NB columns (right-looking, with look-ahead).
+//
+// Step K of LU (and of the elimination) is: the panel K, columns [P0, P1)
+// from row P0 down, factored by the one-thread recursion; then, for each
+// block J to its right, the block row (rows [P0, P1) of J, finished from
+// the panel's terms, after the panel's exchanges when pivoting) and the
+// update of J's rows below it by the panel's terms, cut into chunks of HT
+// rows. Every cell thus still receives its terms in ascending k (the steps
+// come to a block in order, each step's terms in order within it) and is
+// finished exactly when the one-thread recursion finishes it: the bits do
+// not depend on the schedule. Cholesky is the same without the block row:
+// the panel finishes every row below its diagonal block.
+//
+// Tasks are numbered block by block from the left, and within a block step
+// by step: the ready task with the smallest number runs first, so the next
+// panel (the critical path) goes before the updates of blocks further right,
+// which fill the other threads meanwhile.
+//
+// With pivoting, the update of step K reads the panel's L in the row order
+// of step K, so the later steps' exchanges reach a panel's own columns only
+// once every update by it is done (LAPACK's dgetrf applies them the same
+// way, after the fact): one last task per panel.
+
+constexpr int NB = 128;   // columns of a panel and of a block
+constexpr int HT = 256;  // rows of an update task (at least NB)
+
+// Below this order a factorisation stays on one thread (measured: at 256
+// the team costs as much as it saves).
+constexpr int kSeuilTuiles = 256;
+
+inline int blocs(int n) { return (n + NB - 1) / NB; }
+inline int tranches(int lignes) { return lignes > 0 ? (lignes + HT - 1) / HT : 0; }
+
+// The last index i of the ascending array v[0..n] with v[i] <= x.
+inline int chercher(const int *v, int n, int x) {
+    int bas = 0, haut = n;
+    while (haut - bas > 1) {
+        const int m = (bas + haut) / 2;
+        (v[m] <= x ? bas : haut) = m;
+    }
+    return bas;
+}
+
+// The workspace of a tiled factorisation: one gemm slice per thread, and
+// the graph's ints (its numbering, its counts and heap). Either part may be
+// missing (get() null); the caller then runs on one thread.
+struct EspaceTuiles {
+    int fils;
+    long parFil;
+    Espace espace;
+    int *entiers;
+    EspaceTuiles(int fils_, long ints)
+        : fils(fils_), parFil(tailleTampon(NB, NB, 1)), espace(parFil * fils_),
+          entiers(static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(ints)))) {}
+    ~EspaceTuiles() { std::free(entiers); }
+    EspaceTuiles(const EspaceTuiles &) = delete;
+    EspaceTuiles &operator=(const EspaceTuiles &) = delete;
+    bool pret() const { return espace.get() != nullptr && entiers != nullptr; }
+    Tampon tampon(int place) const { return Tampon{espace.get() + parFil * place, 1}; }
+};
+
+// --- LU and the elimination ---------------------------------------------------
+// Block J's tasks: for each step K < J, its block row S(K,J) then its
+// update chunks U(K,J,I); then its own panel P(J). After every block, with
+// pivoting, the exchanges F(K) of each panel but the last.
+// The cells a factorisation works on: LU's sums, the elimination's matrix.
+template <typename Lignes>
+double *const *cellules(const LUDe<Lignes> &a) { return a.W; }
+inline double *const *cellules(const Gauss &g) { return g.A; }
+
+template <bool Soustraire, typename Algo>
+struct GrapheLU {
+    int n, T;
+    const int *pre;  // pre[K]: tasks of the steps before K in a block (T+1)
+    const int *col;  // col[J]: the first task of block J (T+1)
+    Algo modele;     // copied for each task with the thread's workspace
+    const EspaceTuiles *espace;
+    std::atomic<int> *nul;  // the step of a null pivot, -1 without
+
+    static constexpr bool pivote = std::is_same_v<Algo, LUPivot>;
+
+    static long entiers(int n) {
+        long total = 0;
+        const int T = blocs(n);
+        for (int K = 0; K < T; K++) total += static_cast<long>(T - 1 - K) * (1 + tranches(n - (K + 1) * NB)) + 1;
+        if (pivote) total += T;
+        return 2 * (T + 1) + memoireGraphe(static_cast<int>(total));
+    }
+
+    // Fills pre and col in `v` (2 * (T + 1) ints).
+    static void numeroter(int n, int *v) {
+        const int T = blocs(n);
+        int *p = v, *c = v + T + 1;
+        p[0] = 0;
+        for (int K = 0; K < T; K++) p[K + 1] = p[K] + 1 + tranches(n - (K + 1) * NB);
+        c[0] = 0;
+        for (int J = 0; J < T; J++) c[J + 1] = c[J] + p[J] + 1;
+    }
+
+    int R(int K) const { return tranches(n - (K + 1) * NB); }
+    int taches() const { return col[T] + (pivote ? T - 1 : 0); }
+    int panneau(int J) const { return col[J] + pre[J]; }
+    int ligneBloc(int K, int J) const { return col[J] + pre[K]; }
+    int echanges(int K) const { return col[T] + K; }
+
+    struct Tache {
+        enum { P, S, U, F } genre;
+        int K, J, I;
+    };
+    Tache decoder(int t) const {
+        if (t >= col[T]) return {Tache::F, t - col[T], 0, 0};
+        const int J = chercher(col, T, t), local = t - col[J];
+        if (local == pre[J]) return {Tache::P, J, J, 0};
+        const int K = chercher(pre, J, local), i = local - pre[K];
+        return i == 0 ? Tache{Tache::S, K, J, 0} : Tache{Tache::U, K, J, i - 1};
+    }
+
+    int dependances(int t) const {
+        const Tache d = decoder(t);
+        switch (d.genre) {
+        case Tache::P: return d.K == 0 ? 0 : R(d.K - 1);
+        case Tache::S: return 1 + (d.K == 0 ? 0 : R(d.K - 1));
+        case Tache::U: return 1;
+        case Tache::F: return 1 + (T - 1 - d.K) * R(d.K);
+        }
+        return 0;
+    }
+
+    template <typename F>
+    void successeurs(int t, F f) const {
+        const Tache d = decoder(t);
+        switch (d.genre) {
+        case Tache::P:
+            for (int J = d.K + 1; J < T; J++) f(ligneBloc(d.K, J));
+            if (pivote && d.K == T - 1)
+                for (int K = 0; K + 1 < T; K++) f(echanges(K));
+            break;
+        case Tache::S:
+            for (int I = 0; I < R(d.K); I++) f(ligneBloc(d.K, d.J) + 1 + I);
+            break;
+        case Tache::U:
+            f(d.J == d.K + 1 ? panneau(d.J) : ligneBloc(d.K + 1, d.J));
+            if (pivote) f(echanges(d.K));
+            break;
+        case Tache::F: break;
+        }
+    }
+
+    bool executer(int t, int place) {
+        const Tache d = decoder(t);
+        Algo a = modele;
+        a.tampon = espace->tampon(place);
+        const int P0 = d.K * NB, P1 = minimum(n, P0 + NB);
+        const int J0 = d.J * NB, J1 = minimum(n, J0 + NB);
+        switch (d.genre) {
+        case Tache::P: {
+            int etape;
+            if constexpr (pivote)
+                etape = a.panneau(P0, P1);
+            else
+                etape = panneauRecursif<Soustraire>(a, cellules(a), P0, P1);
+            if (etape < 0) return true;
+            nul->store(etape, std::memory_order_relaxed);
+            return false;
+        }
+        case Tache::S:
+            if constexpr (pivote) a.echangerColonnes(P0, P1, J0, J1);
+            ligneBlocRecursif<Soustraire>(a, cellules(a), P0, P1, J0, J1);
+            return true;
+        case Tache::U: {
+            const int r0 = P1 + d.I * HT, h = minimum(HT, n - r0);
+            double *const *W = cellules(a);
+            gemm<Soustraire>(h, J1 - J0, P1 - P0, Vue{W, r0, P0, false}, Vue{W, P0, J0, false},
+                             Vue{W, r0, J0, false}, false, a.tampon);
+            return true;
+        }
+        case Tache::F:
+            if constexpr (pivote) a.echangerColonnes(P1, n, P0, P1);
+            return true;
+        }
+        return true;
+    }
+};
+
+// Runs the factorisation `a` (LU, LUPivot or Gauss) on `fils` threads.
+// Returns -1, the step of the first null pivot, or -3 when the workspace
+// is missing (nothing has been done then: the caller goes on one thread).
+template <bool Soustraire, typename Algo>
+int factoriserEnTuiles(int n, Algo &a, int fils) {
+    using G = GrapheLU<Soustraire, Algo>;
+    EspaceTuiles e(fils, G::entiers(n));
+    if (!e.pret()) return -3;
+    const int T = blocs(n);
+    G::numeroter(n, e.entiers);
+    std::atomic<int> nul{-1};
+    G g{n, T, e.entiers, e.entiers + T + 1, a, &e, &nul};
+    Ordonnanceur<G> o(g, e.entiers + 2 * (T + 1));
+    if (!o.executer(fils) && nul.load(std::memory_order_relaxed) < 0) return -3;
+    return nul.load(std::memory_order_relaxed);
+}
+
+// --- Cholesky ------------------------------------------------------------------
+// Block J's tasks: for each step K < J its update chunks U(K,J,I), rows
+// [J0, n) of block J cut into chunks of HT rows from J0 (the first holds
+// the diagonal block: its tiles above the diagonal are skipped); then its
+// panel. A chunk takes step K after step K - 1.
+
+struct GrapheCholesky {
+    int n, T;
+    const int *col;  // col[J]: the first task of block J (T+1)
+    Cholesky modele;
+    const EspaceTuiles *espace;
+
+    int RC(int J) const { return tranches(n - J * NB); }
+
+    static long entiers(int n) {
+        const int T = blocs(n);
+        long total = 0;
+        for (int J = 0; J < T; J++) total += static_cast<long>(J) * tranches(n - J * NB) + 1;
+        return (T + 1) + memoireGraphe(static_cast<int>(total));
+    }
+
+    static void numeroter(int n, int *c) {
+        const int T = blocs(n);
+        c[0] = 0;
+        for (int J = 0; J < T; J++) c[J + 1] = c[J] + J * tranches(n - J * NB) + 1;
+    }
+
+    int taches() const { return col[T]; }
+    int tache(int K, int J, int I) const { return col[J] + K * RC(J) + I; }  // K == J: the panel
+
+    struct Tache {
+        int K, J, I;
+    };
+    Tache decoder(int t) const {
+        const int J = chercher(col, T, t), local = t - col[J];
+        return {local / RC(J), J, local % RC(J)};
+    }
+
+    int dependances(int t) const {
+        const Tache d = decoder(t);
+        if (d.K == d.J) return d.J == 0 ? 0 : RC(d.J);
+        return 1 + (d.K > 0 ? 1 : 0);
+    }
+
+    template <typename F>
+    void successeurs(int t, F f) const {
+        const Tache d = decoder(t);
+        if (d.K == d.J) {
+            for (int J = d.K + 1; J < T; J++)
+                for (int I = 0; I < RC(J); I++) f(tache(d.K, J, I));
+            return;
+        }
+        f(d.K + 1 == d.J ? tache(d.J, d.J, 0) : tache(d.K + 1, d.J, d.I));
+    }
+
+    bool executer(int t, int place) {
+        const Tache d = decoder(t);
+        Cholesky ch = modele;
+        ch.tampon = espace->tampon(place);
+        const int P0 = d.K * NB, P1 = minimum(n, P0 + NB);
+        if (d.K == d.J) {
+            ch.panneau(P0, P1);
+            ch.effacerAuDessus(P0, P1);
+            return true;
+        }
+        const int J0 = d.J * NB, J1 = minimum(n, J0 + NB);
+        const int r0 = J0 + d.I * HT, h = minimum(HT, n - r0);
+        double *const *A = ch.A;
+        // C(i,j) -= L(i,k) * L(j,k): B is the panel's rows of block J read transposed.
+        gemm<true>(h, J1 - J0, P1 - P0, Vue{A, r0, P0, false}, Vue{A, J0, P0, true}, Vue{A, r0, J0, false},
+                   d.I == 0, ch.tampon);
+        return true;
+    }
+};
+
+// false when the workspace is missing (nothing done: one thread then).
+inline bool choleskyEnTuiles(int n, Cholesky &ch, int fils) {
+    EspaceTuiles e(fils, GrapheCholesky::entiers(n));
+    if (!e.pret()) return false;
+    GrapheCholesky::numeroter(n, e.entiers);
+    GrapheCholesky g{n, blocs(n), e.entiers, ch, &e};
+    Ordonnanceur<GrapheCholesky> o(g, e.entiers + blocs(n) + 1);
+    o.executer(fils);
+    return true;
+}
+
+// Whether a factorisation of order n goes to the tiles on `fils` threads.
+inline bool enTuiles(int n, int fils) { return fils > 1 && n >= kSeuilTuiles && !omp_in_parallel(); }
