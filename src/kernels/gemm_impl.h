@@ -172,8 +172,8 @@ inline void tuileC(const Vue &C, int i0, int m, int s, int jc, int nb, int t, in
 // of A into the thread's own slice of the workspace. Every tile of C is
 // updated by one thread at a time with its terms in order: the bits do not
 // depend on the thread count.
-constexpr int NC = 1024; // columns of B packed at once
-constexpr int NG = 192;  // columns of C in one block of work for a thread
+constexpr int NC = kColonnesParChunk;
+constexpr int NG = kColonnesParGroupe;
 
 // The workspace of one call: packed B, then one packed block of A per
 // thread the call may use.
@@ -197,16 +197,11 @@ inline long tailleTampon(int n, int p, int fils) {
     return tailleB(n, p) + static_cast<long>(fils) * MC * minimum(KC, p < 1 ? 1 : p);
 }
 
-// Below this many multiply-adds a product runs on one thread: the start of
-// a team and its barriers cost more than they gain (measured: at 250^3 a
-// product gains, a factorisation of order 500, whose products are smaller
-// and follow one another, does not).
-constexpr double kSeuilParallele = 2097152.0;  // 128^3, some 60 us on one core
 
 // A block of work for a thread: MCF rows of C across NG columns, so that its
 // packed rows of A and its slivers of B stay in the core's own caches
 // rather than all threads streaming the whole packed B from the shared one.
-constexpr int MCF = 64;
+constexpr int MCF = kLignesParBloc;
 
 // How a chunk of C is cut into blocks of work: `hauteur` rows across
 // `largeur` columns, `groupes` blocks side by side. On one thread a block
@@ -224,7 +219,7 @@ struct Decoupe {
 inline int filsPour(int m, int n, int p, bool inferieur, int fils) {
     if (fils <= 1 || omp_in_parallel()) return 1;
     const double travail = static_cast<double>(m) * n * p * (inferieur ? 0.5 : 1.0);
-    if (travail < kSeuilParallele) return 1;
+    if (travail < kSeuilProduit) return 1;
     return Decoupe(m, minimum(n, NC), MCF, NG).blocs() >= fils ? fils : 1;
 }
 

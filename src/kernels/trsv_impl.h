@@ -46,7 +46,7 @@ void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
 // in [debut, fin) ascending (the caller leaves out only terms that are exact
 // zeros added to a +0.0 sum), then divided by the diagonal. T is the
 // triangle row by row: T[y * ld + k] is T(y,k).
-constexpr int LARG = 32;
+constexpr int LARG = kSecondsMembres;
 
 __attribute__((always_inline)) inline void ligneMulti(const double *T, long ld, int y, int debut, int fin,
                                                       const double *R, const double *b, double *dest, double diag) {
@@ -101,9 +101,6 @@ void blocInverse(int n, long ld, const double *T, int i0, bool Lfini, double *E,
         for (int y = 0; y < n; y++) col[y] = X[static_cast<long>(y) * LARG + v];
     }
 }
-
-// Below this order the inverse stays on one thread.
-constexpr int kSeuilInverse = 96;
 
 // The inverse from the LU factors in W (U on and above the diagonal, L's
 // cells below it), column i being the solution for the i-th unit vector,

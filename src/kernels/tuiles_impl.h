@@ -22,12 +22,9 @@
 // once every update by it is done (LAPACK's dgetrf applies them the same
 // way, after the fact): one last task per panel.
 
-constexpr int NB = 128;   // columns of a panel and of a block
-constexpr int HT = 256;  // rows of an update task (at least NB)
-
-// Below this order a factorisation stays on one thread (measured: at 256
-// the team costs as much as it saves).
-constexpr int kSeuilTuiles = 256;
+constexpr int NB = kColonnesParBloc;
+constexpr int HT = kLignesParTache;
+static_assert(HT >= NB, "an update task below the diagonal block holds no cell of it");
 
 inline int blocs(int n) { return (n + NB - 1) / NB; }
 inline int tranches(int lignes) { return lignes > 0 ? (lignes + HT - 1) / HT : 0; }

@@ -1,0 +1,32 @@
+// solveurs kernels: the sizes by which work is cut among threads, and the
+// orders from which it is. The tests derive the orders they reach from
+// these; changing one changes the speed, never the bits.
+#ifndef SOLVEURS_KERNELS_DECOUPE_H
+#define SOLVEURS_KERNELS_DECOUPE_H
+
+namespace solveurs::kernels {
+
+// A factorisation on several threads (tuiles_impl.h): blocks of this many
+// columns (the panels), update tasks of this many rows (at least a block),
+// and the order from which it leaves the one-thread recursion.
+constexpr int kColonnesParBloc = 128;
+constexpr int kLignesParTache = 256;
+constexpr int kSeuilTuiles = 256;
+
+// A product on several threads (gemm_impl.h): from this many multiply-adds
+// (128^3, some 60 us on one core; the start of a team costs more below),
+// in blocks of work of kLignesParBloc rows across kColonnesParGroupe
+// columns, within chunks of kColonnesParChunk columns of B.
+constexpr double kSeuilProduit = 2097152.0;
+constexpr int kLignesParBloc = 64;
+constexpr int kColonnesParGroupe = 192;
+constexpr int kColonnesParChunk = 1024;
+
+// The inverse (trsv_impl.h): blocks of kSecondsMembres right-hand sides,
+// shared among threads from this order.
+constexpr int kSeuilInverse = 96;
+constexpr int kSecondsMembres = 32;
+
+}  // namespace solveurs::kernels
+
+#endif
