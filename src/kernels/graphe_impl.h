@@ -38,6 +38,13 @@ public:
         preparerEquipe(fils);
         SOLVEURS_OMP(omp parallel num_threads(fils))
         travailler(places_.fetch_add(1, std::memory_order_relaxed));
+#ifdef SOLVEURS_TRACE_GRAPHE
+        double tot = 0;
+        for (double o : occupe_) tot += o;
+        const double mur = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut_).count();
+        std::fprintf(stderr, "graph of %d tasks: wall %.1f ms, busy %.1f ms (%.1f threads)\n", g_.taches(), mur * 1e3,
+                     tot * 1e3, tot / mur);
+#endif
         return !arret_;
     }
 
@@ -49,7 +56,13 @@ private:
             if (fin_) return;
             const int t = extraire();
             verrou.unlock();
+#ifdef SOLVEURS_TRACE_GRAPHE
+            const auto t0 = std::chrono::steady_clock::now();
+#endif
             const bool suite = g_.executer(t, place);
+#ifdef SOLVEURS_TRACE_GRAPHE
+            occupe_[place % 64] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+#endif
             verrou.lock();
             int nouvelles = 0;
             g_.successeurs(t, [&](int s) {
@@ -100,6 +113,10 @@ private:
     int taille_ = 0, faites_ = 0;
     bool fin_ = false, arret_ = false;
     std::atomic<int> places_{0};
+#ifdef SOLVEURS_TRACE_GRAPHE
+    double occupe_[64] = {};
+    std::chrono::steady_clock::time_point debut_ = std::chrono::steady_clock::now();
+#endif
     std::mutex m_;
     std::condition_variable pret_;
 };

@@ -17,6 +17,12 @@
 // panel (the critical path) goes before the updates of blocks further right,
 // which fill the other threads meanwhile.
 //
+// The panel's L below its diagonal block is packed once, by the panel's
+// task, into one of kAnneau slots (the panel K + kAnneau waits until every
+// update by panel K is done), and the block row of J once, by its task: the
+// update tasks share them (each cell's terms are the same whoever packed
+// them).
+//
 // With pivoting, the update of step K reads the panel's L in the row order
 // of step K, so the later steps' exchanges reach a panel's own columns only
 // once every update by it is done (LAPACK's dgetrf applies them the same
@@ -25,6 +31,35 @@
 constexpr int NB = kColonnesParBloc;
 constexpr int HT = kLignesParTache;
 static_assert(HT >= NB, "an update task below the diagonal block holds no cell of it");
+static_assert(NB <= KC && HT % MR == 0 && NB % MR == 0, "a task's rows start on a packed sliver of the panel");
+constexpr int kAnneau = 4;  // packed panels at once: look-ahead of at most this many steps
+
+// Doubles of a panel packed as A (rows [P1, n), NB terms) and of one block
+// of NB columns packed as B.
+inline long tailleL(int n) { return ligneDeCache(static_cast<long>((n + MR - 1) / MR) * MR * NB); }
+inline long tailleU() { return ligneDeCache(static_cast<long>((NB + NR - 1) / NR) * NR * NB); }
+
+// Rows [r0, r0 + h) of columns [J0, J0 + w) of C (+ or -)= the packed
+// panel Lp (rows [P1, n) of the panel, as emballerA packs them, r0 - P1 a
+// multiple of MR) times the packed block Up (as emballerB packs w columns),
+// kc terms. With `inferieur`, the tiles wholly above the diagonal are
+// skipped.
+template <bool Soustraire>
+void miseAJour(const Vue &C, int n, int P1, int r0, int h, int J0, int w, int kc, const double *Lp, const double *Up,
+               bool inferieur) {
+    const int m = n - P1;
+    for (int t = 0; t < w; t += NR)
+        for (int s = r0 - P1; s < r0 - P1 + h; s += MR) {
+            if (inferieur && P1 + minimum(s + MR, m) <= J0 + t) continue;
+            tuileC<Soustraire>(C, P1, m, s, J0, w, t, kc, Lp + static_cast<long>(s) * kc, Up + t * kc);
+        }
+}
+
+inline void emballerPanneau(const Vue &L, int lignes, int kc, double *Lp) { emballerA(L, 0, lignes, 0, kc, Lp); }
+
+inline void emballerBloc(const Vue &U, int kc, int w, double *Up) {
+    for (int s = 0; s < w; s += NR) emballerB(U, 0, kc, 0, w, w, s, Up + s * kc);
+}
 
 inline int blocs(int n) { return (n + NB - 1) / NB; }
 inline int tranches(int lignes) { return lignes > 0 ? (lignes + HT - 1) / HT : 0; }
@@ -39,22 +74,24 @@ inline int chercher(const int *v, int n, int x) {
     return bas;
 }
 
-// The workspace of a tiled factorisation: one gemm slice per thread, and
-// the graph's ints (its numbering, its counts and heap). Either part may be
-// missing (get() null); the caller then runs on one thread.
+// The workspace of a tiled factorisation: one gemm slice per thread, the
+// packed operands the tasks share, and the graph's ints (its numbering, its
+// counts and heap). Either part may be missing; the caller then runs on one
+// thread.
 struct EspaceTuiles {
     int fils;
     long parFil;
     Espace espace;
     int *entiers;
-    EspaceTuiles(int fils_, long ints)
-        : fils(fils_), parFil(tailleTampon(NB, NB, 1)), espace(parFil * fils_),
+    EspaceTuiles(int fils_, long partages, long ints)
+        : fils(fils_), parFil(tailleTampon(NB, NB, 1)), espace(parFil * fils_ + partages),
           entiers(static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(ints)))) {}
     ~EspaceTuiles() { std::free(entiers); }
     EspaceTuiles(const EspaceTuiles &) = delete;
     EspaceTuiles &operator=(const EspaceTuiles &) = delete;
     bool pret() const { return espace.get() != nullptr && entiers != nullptr; }
     Tampon tampon(int place) const { return Tampon{espace.get() + parFil * place, 1}; }
+    double *partages() const { return espace.get() + parFil * fils; }
 };
 
 // --- LU and the elimination ---------------------------------------------------
@@ -76,6 +113,13 @@ struct GrapheLU {
     std::atomic<int> *nul;  // the step of a null pivot, -1 without
 
     static constexpr bool pivote = std::is_same_v<Algo, LUPivot>;
+
+    // The packed panels (kAnneau of them), then each block's block row.
+    static long partages(int n) { return kAnneau * tailleL(n) + blocs(n) * tailleU(); }
+    double *panneauEmballe(int K) const { return espace->partages() + (K % kAnneau) * tailleL(n); }
+    double *blocEmballe(int J) const { return espace->partages() + kAnneau * tailleL(n) + J * tailleU(); }
+    // The updates of step K (all blocks), which the panel K + kAnneau waits for.
+    int miseAJourDe(int K) const { return K >= 0 ? (T - 1 - K) * R(K) : 0; }
 
     static long entiers(int n) {
         long total = 0;
@@ -116,7 +160,7 @@ struct GrapheLU {
     int dependances(int t) const {
         const Tache d = decoder(t);
         switch (d.genre) {
-        case Tache::P: return d.K == 0 ? 0 : R(d.K - 1);
+        case Tache::P: return (d.K == 0 ? 0 : R(d.K - 1)) + miseAJourDe(d.K - kAnneau);
         case Tache::S: return 1 + (d.K == 0 ? 0 : R(d.K - 1));
         case Tache::U: return 1;
         case Tache::F: return 1 + (T - 1 - d.K) * R(d.K);
@@ -138,6 +182,7 @@ struct GrapheLU {
             break;
         case Tache::U:
             f(d.J == d.K + 1 ? panneau(d.J) : ligneBloc(d.K + 1, d.J));
+            if (d.K + kAnneau < T) f(panneau(d.K + kAnneau));
             if (pivote) f(echanges(d.K));
             break;
         case Tache::F: break;
@@ -157,19 +202,22 @@ struct GrapheLU {
                 etape = a.panneau(P0, P1);
             else
                 etape = panneauRecursif<Soustraire>(a, cellules(a), P0, P1);
-            if (etape < 0) return true;
-            nul->store(etape, std::memory_order_relaxed);
-            return false;
+            if (etape >= 0) {
+                nul->store(etape, std::memory_order_relaxed);
+                return false;
+            }
+            if (P1 < n) emballerPanneau(Vue{cellules(a), P1, P0, false}, n - P1, P1 - P0, panneauEmballe(d.K));
+            return true;
         }
         case Tache::S:
             if constexpr (pivote) a.echangerColonnes(P0, P1, J0, J1);
             ligneBlocRecursif<Soustraire>(a, cellules(a), P0, P1, J0, J1);
+            emballerBloc(Vue{cellules(a), P0, J0, false}, P1 - P0, J1 - J0, blocEmballe(d.J));
             return true;
         case Tache::U: {
-            const int r0 = P1 + d.I * HT, h = minimum(HT, n - r0);
-            double *const *W = cellules(a);
-            gemm<Soustraire>(h, J1 - J0, P1 - P0, Vue{W, r0, P0, false}, Vue{W, P0, J0, false},
-                             Vue{W, r0, J0, false}, false, a.tampon);
+            const int r0 = P1 + d.I * HT;
+            miseAJour<Soustraire>(Vue{cellules(a), 0, 0, false}, n, P1, r0, minimum(HT, n - r0), J0, J1 - J0,
+                                  P1 - P0, panneauEmballe(d.K), blocEmballe(d.J), false);
             return true;
         }
         case Tache::F:
@@ -186,7 +234,7 @@ struct GrapheLU {
 template <bool Soustraire, typename Algo>
 int factoriserEnTuiles(int n, Algo &a, int fils) {
     using G = GrapheLU<Soustraire, Algo>;
-    EspaceTuiles e(fils, G::entiers(n));
+    EspaceTuiles e(fils, G::partages(n), G::entiers(n));
     if (!e.pret()) return -3;
     const int T = blocs(n);
     G::numeroter(n, e.entiers);
@@ -210,6 +258,19 @@ struct GrapheCholesky {
     const EspaceTuiles *espace;
 
     int RC(int J) const { return tranches(n - J * NB); }
+
+    // The packed panels: each as A (its rows below its diagonal block), then
+    // as B for each block to its right (those same rows, read transposed).
+    static long tailleLB(int n) { return tailleL(n) + blocs(n) * tailleU(); }
+    static long partages(int n) { return kAnneau * tailleLB(n); }
+    double *panneauEmballe(int K) const { return espace->partages() + (K % kAnneau) * tailleLB(n); }
+    double *blocEmballe(int K, int J) const { return panneauEmballe(K) + tailleL(n) + (J - K - 1) * tailleU(); }
+    // The updates of step K, which the panel K + kAnneau waits for.
+    int miseAJourDe(int K) const {
+        int total = 0;
+        for (int J = K + 1; K >= 0 && J < T; J++) total += RC(J);
+        return total;
+    }
 
     static long entiers(int n) {
         const int T = blocs(n);
@@ -237,7 +298,7 @@ struct GrapheCholesky {
 
     int dependances(int t) const {
         const Tache d = decoder(t);
-        if (d.K == d.J) return d.J == 0 ? 0 : RC(d.J);
+        if (d.K == d.J) return (d.J == 0 ? 0 : RC(d.J)) + miseAJourDe(d.K - kAnneau);
         return 1 + (d.K > 0 ? 1 : 0);
     }
 
@@ -250,6 +311,7 @@ struct GrapheCholesky {
             return;
         }
         f(d.K + 1 == d.J ? tache(d.J, d.J, 0) : tache(d.K + 1, d.J, d.I));
+        if (d.K + kAnneau < T) f(tache(d.K + kAnneau, d.K + kAnneau, 0));
     }
 
     bool executer(int t, int place) {
@@ -257,24 +319,27 @@ struct GrapheCholesky {
         Cholesky ch = modele;
         ch.tampon = espace->tampon(place);
         const int P0 = d.K * NB, P1 = minimum(n, P0 + NB);
+        double *const *A = ch.A;
         if (d.K == d.J) {
             ch.panneau(P0, P1);
             ch.effacerAuDessus(P0, P1);
+            if (P1 == n) return true;
+            emballerPanneau(Vue{A, P1, P0, false}, n - P1, P1 - P0, panneauEmballe(d.K));
+            // C(i,j) -= L(i,k) * L(j,k): B is the panel's rows of block J read transposed.
+            for (int J = d.K + 1; J < T; J++)
+                emballerBloc(Vue{A, J * NB, P0, true}, P1 - P0, minimum(NB, n - J * NB), blocEmballe(d.K, J));
             return true;
         }
-        const int J0 = d.J * NB, J1 = minimum(n, J0 + NB);
-        const int r0 = J0 + d.I * HT, h = minimum(HT, n - r0);
-        double *const *A = ch.A;
-        // C(i,j) -= L(i,k) * L(j,k): B is the panel's rows of block J read transposed.
-        gemm<true>(h, J1 - J0, P1 - P0, Vue{A, r0, P0, false}, Vue{A, J0, P0, true}, Vue{A, r0, J0, false},
-                   d.I == 0, ch.tampon);
+        const int J0 = d.J * NB, r0 = J0 + d.I * HT;
+        miseAJour<true>(Vue{A, 0, 0, false}, n, P1, r0, minimum(HT, n - r0), J0, minimum(NB, n - J0), P1 - P0,
+                        panneauEmballe(d.K), blocEmballe(d.K, d.J), d.I == 0);
         return true;
     }
 };
 
 // false when the workspace is missing (nothing done: one thread then).
 inline bool choleskyEnTuiles(int n, Cholesky &ch, int fils) {
-    EspaceTuiles e(fils, GrapheCholesky::entiers(n));
+    EspaceTuiles e(fils, GrapheCholesky::partages(n), GrapheCholesky::entiers(n));
     if (!e.pret()) return false;
     GrapheCholesky::numeroter(n, e.entiers);
     GrapheCholesky g{n, blocs(n), e.entiers, ch, &e};
