@@ -6,16 +6,22 @@
 //
 // For each thread count T, the library gets setNombreFils(T) and OpenBLAS
 // openblas_set_num_threads(T). Inputs are dense random matrices (symmetric
-// positive definite for Cholesky, diagonally dominant for LU, the inverse
-// and the elimination, general for the pivoted LU) and the program's banded
-// system (the square of its tridiagonal matrix) for the two solves. Every
-// peer call works on buffers allocated once, outside the timed region; the
-// copy of A into them is timed, as our solvers' own copies and allocations
-// are. Each side runs in a process of its own (--cote nous: solveurs,
-// --cote eux: OpenBLAS), so that neither side's threads, which spin a while
-// after a call, take a core from the other; bench/lancer_fils.sh joins the
-// two. Prints one line per operation, order and thread count: the best of R
-// runs, in milliseconds.
+// positive definite for Cholesky and its solve; symmetric and diagonally
+// dominant, hence also positive definite, for LU without pivoting, its solve
+// and the inverse; general for the pivoted LU, its solve, the pivoted
+// inverse and the product) and the program's banded system (the square of
+// its tridiagonal matrix) for two of the solves. Both sides draw the same
+// inputs: one seed, the same draws in the same order. Every peer call works
+// on buffers allocated once, outside the timed region; the copy of A into
+// them is timed, as our solvers' own copies and allocations are. Each side
+// runs in a process of its own (--cote nous: solveurs, --cote eux:
+// OpenBLAS), so that neither side's threads, which spin a while after a
+// call, take a core from the other; bench/lancer_fils.sh joins the two.
+// --operations takes whole names (FactLU does not select FactLUPivot).
+//
+// After one untimed warm-up call, R timed calls; prints one line per
+// operation, input, order and thread count,
+//   operation|input|n|threads|best ms|median ms
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 #include <solveurs/parallele.h>
@@ -28,6 +34,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -54,31 +61,47 @@ std::vector<int> liste(const char *s) {
     return v;
 }
 
-// One input, as our matrix and as a column-major array, with the peer's
-// buffers.
+// Whole comma-separated names: "FactLU" is not in "FactLUPivot,Cholesky".
+bool choisie(const char *filtre, const char *nom) {
+    const std::size_t l = std::strlen(nom);
+    for (const char *p = filtre; *p != '\0';) {
+        const char *fin = std::strchr(p, ',');
+        const std::size_t k = fin != nullptr ? static_cast<std::size_t>(fin - p) : std::strlen(p);
+        if (k == l && std::strncmp(p, nom, l) == 0) return true;
+        if (fin == nullptr) break;
+        p = fin + 1;
+    }
+    return false;
+}
+
+// One input: on our side our matrix, on the peer's a row-major array (read
+// as column-major: A's transpose, the same work) and the peer's buffers.
+// Each side holds only what it uses, so that n = 8000 (512 MiB a matrix)
+// stays small beside the machine's memory.
 struct Entree {
     int n;
     matrice *M;
     std::vector<double> a;
-    std::vector<double> ta, tb, tc, work;
+    std::vector<double> ta, tb, work;
     std::vector<int> ipiv;
 };
 
 enum class Genre { generale, dominante, spd, bande };
 
-Entree preparer(int n, Genre g, std::mt19937_64 &gen) {
+Entree preparer(int n, Genre g, bool nous, std::mt19937_64 &gen) {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Entree e{n, constructMatrice(n, n, 0.0), {}, {}, {}, {}, {}, {}};
+    Entree e{n, constructMatrice(n, n, 0.0), {}, {}, {}, {}, {}};
     if (g == Genre::bande) {
-        matrice *T = constructMatrice(n, n, 0.0);
+        // T.T for T tridiagonal (3 on the diagonal, 1 beside it), written
+        // out: small integers, exact, without an n^3 product to build it.
         for (int i = 0; i < n; i++) {
-            T->values[i][i] = 3.0;
-            if (i > 0) T->values[i][i - 1] = 1.0;
-            if (i + 1 < n) T->values[i][i + 1] = 1.0;
+            e.M->values[i][i] = 9.0 + (i > 0 ? 1.0 : 0.0) + (i + 1 < n ? 1.0 : 0.0);
+            for (int d = 1; d <= 2; d++) {
+                const double v = d == 1 ? 6.0 : 1.0;
+                if (i >= d) e.M->values[i][i - d] = v;
+                if (i + d < n) e.M->values[i][i + d] = v;
+            }
         }
-        freeMatrice(e.M);
-        e.M = multiply(T, T);
-        freeMatrice(T);
     } else {
         for (int x = 0; x < n; x++)
             for (int y = 0; y < n; y++) e.M->values[x][y] = u(gen);
@@ -88,24 +111,34 @@ Entree preparer(int n, Genre g, std::mt19937_64 &gen) {
             for (int i = 0; i < n; i++) e.M->values[i][i] = n + 1.0 + u(gen);
         }
     }
-    for (int x = 0; x < n; x++) e.a.insert(e.a.end(), e.M->values[x], e.M->values[x] + n);
+    e.ipiv.resize(static_cast<std::size_t>(n));
+    if (nous) return e;
     const std::size_t nn = static_cast<std::size_t>(n) * n;
+    e.a.reserve(nn);
+    for (int x = 0; x < n; x++) e.a.insert(e.a.end(), e.M->values[x], e.M->values[x] + n);
+    freeMatrice(e.M);
+    e.M = nullptr;
     e.ta.resize(nn);
     e.tb.resize(static_cast<std::size_t>(n));
-    e.tc.resize(nn);
     e.work.resize(static_cast<std::size_t>(n) * 64);
-    e.ipiv.resize(static_cast<std::size_t>(n));
     return e;
 }
 
-double meilleur(int repetitions, const std::function<void()> &f) {
-    double m = 1e300;
+// Wall times of the repetitions, in seconds: the best and the median.
+struct Temps {
+    double meilleur, mediane;
+};
+
+Temps mesurer(int repetitions, const std::function<void()> &f) {
+    std::vector<double> t;
     for (int r = 0; r < repetitions; r++) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        m = std::min(m, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    return m;
+    std::sort(t.begin(), t.end());
+    const std::size_t k = t.size() / 2;
+    return {t.front(), t.size() % 2 == 1 ? t[k] : 0.5 * (t[k - 1] + t[k])};
 }
 
 struct Operation {
@@ -131,6 +164,18 @@ void dgesv(Entree &e) {
     dgesv_(&e.n, &un, e.ta.data(), &e.n, e.ipiv.data(), e.tb.data(), &e.n, &info);
 }
 
+void dgetrf(Entree &e) {
+    int info;
+    copier(e);
+    dgetrf_(&e.n, &e.n, e.ta.data(), &e.n, e.ipiv.data(), &info);
+}
+
+void dgetri(Entree &e) {
+    int info, lwork = static_cast<int>(e.work.size());
+    dgetrf(e);
+    dgetri_(&e.n, e.ta.data(), &e.n, e.ipiv.data(), e.work.data(), &lwork, &info);
+}
+
 void dposv(Entree &e) {
     int info, un = 1;
     copier(e);
@@ -141,51 +186,35 @@ void dposv(Entree &e) {
 const std::vector<Operation> &operations() {
     static const double alpha = 1.0, beta = 0.0;
     static const std::vector<Operation> ops = {
-        {"resolutionLU", "dense", Genre::dominante, [](Entree &e, matrice *b) { freeMatrice(resolutionLU(e.M, b)); },
-         dgesv},
+        {"FactLU", "dense dominant", Genre::dominante, [](Entree &e, matrice *) { libererPaire(FactLU(e.M)); },
+         dgetrf},
+        {"FactLUPivot", "dense general", Genre::generale,
+         [](Entree &e, matrice *) { libererPaire(FactLUPivot(e.M, e.ipiv.data())); }, dgetrf},
+        {"resolutionLU", "dense dominant", Genre::dominante,
+         [](Entree &e, matrice *b) { freeMatrice(resolutionLU(e.M, b)); }, dgesv},
         {"resolutionLU", "banded", Genre::bande, [](Entree &e, matrice *b) { freeMatrice(resolutionLU(e.M, b)); },
          dgesv},
         {"resolutionLUPivot", "dense general", Genre::generale,
-         [](Entree &e, matrice *b) { freeMatrice(resolutionLUPivot(e.M, b)); },
-         dgesv},
-        {"ResolutionCholesky", "dense SPD", Genre::spd,
-         [](Entree &e, matrice *b) { freeMatrice(ResolutionCholesky(e.M, b)); },
-         dposv},
-        {"ResolutionCholesky", "banded", Genre::bande,
-         [](Entree &e, matrice *b) { freeMatrice(ResolutionCholesky(e.M, b)); },
-         dposv},
-        {"FactLU", "dense", Genre::dominante,
-         [](Entree &e, matrice *) { libererPaire(FactLU(e.M)); },
-         [](Entree &e) {
-             int info;
-             copier(e);
-             dgetrf_(&e.n, &e.n, e.ta.data(), &e.n, e.ipiv.data(), &info);
-         }},
-        {"FactLUPivot", "dense general", Genre::generale,
-         [](Entree &e, matrice *) { libererPaire(FactLUPivot(e.M, e.ipiv.data())); },
-         [](Entree &e) {
-             int info;
-             copier(e);
-             dgetrf_(&e.n, &e.n, e.ta.data(), &e.n, e.ipiv.data(), &info);
-         }},
+         [](Entree &e, matrice *b) { freeMatrice(resolutionLUPivot(e.M, b)); }, dgesv},
         {"Cholesky", "dense SPD", Genre::spd, [](Entree &e, matrice *) { freeMatrice(Cholesky(e.M)); },
          [](Entree &e) {
              int info;
              copier(e);
              dpotrf_("L", &e.n, e.ta.data(), &e.n, &info);
          }},
-        {"inverse", "dense", Genre::dominante, [](Entree &e, matrice *) { freeMatrice(inverse(e.M)); },
+        {"ResolutionCholesky", "dense SPD", Genre::spd,
+         [](Entree &e, matrice *b) { freeMatrice(ResolutionCholesky(e.M, b)); }, dposv},
+        {"ResolutionCholesky", "banded", Genre::bande,
+         [](Entree &e, matrice *b) { freeMatrice(ResolutionCholesky(e.M, b)); }, dposv},
+        {"multiply", "dense general", Genre::generale, [](Entree &e, matrice *) { freeMatrice(multiply(e.M, e.M)); },
          [](Entree &e) {
-             int info, lwork = static_cast<int>(e.work.size());
-             copier(e);
-             dgetrf_(&e.n, &e.n, e.ta.data(), &e.n, e.ipiv.data(), &info);
-             dgetri_(&e.n, e.ta.data(), &e.n, e.ipiv.data(), e.work.data(), &lwork, &info);
-         }},
-        {"multiply", "dense", Genre::generale, [](Entree &e, matrice *) { freeMatrice(multiply(e.M, e.M)); },
-         [](Entree &e) {
-             dgemm_("N", "N", &e.n, &e.n, &e.n, &alpha, e.a.data(), &e.n, e.a.data(), &e.n, &beta, e.tc.data(),
+             dgemm_("N", "N", &e.n, &e.n, &e.n, &alpha, e.a.data(), &e.n, e.a.data(), &e.n, &beta, e.ta.data(),
                     &e.n);
          }},
+        {"inverse", "dense dominant", Genre::dominante, [](Entree &e, matrice *) { freeMatrice(inverse(e.M)); },
+         dgetri},
+        {"inversePivot", "dense general", Genre::generale,
+         [](Entree &e, matrice *) { freeMatrice(inversePivot(e.M)); }, dgetri},
     };
     return ops;
 }
@@ -193,37 +222,38 @@ const std::vector<Operation> &operations() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::vector<int> fils = {1, 14}, ordres = {500, 1000, 2000, 4000};
+    const int coeurs = static_cast<int>(std::thread::hardware_concurrency());
+    std::vector<int> fils = {1, coeurs > 1 ? coeurs - 1 : 1}, ordres = {1000, 2000, 4000, 8000};
     int repetitions = 3;
     const char *filtre = nullptr;
     bool nous = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--fils") == 0) fils = liste(argv[i + 1]);
         if (std::strcmp(argv[i], "--ordres") == 0) ordres = liste(argv[i + 1]);
-        if (std::strcmp(argv[i], "--repetitions") == 0) repetitions = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--repetitions") == 0) repetitions = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--operations") == 0) filtre = argv[i + 1];
         if (std::strcmp(argv[i], "--cote") == 0) nous = std::strcmp(argv[i + 1], "eux") != 0;
     }
     std::mt19937_64 gen(20261223u);
     for (const Operation &op : operations()) {
-        if (filtre != nullptr && std::strstr(filtre, op.nom) == nullptr) continue;
+        if (filtre != nullptr && !choisie(filtre, op.nom)) continue;
         for (int n : ordres) {
-            Entree e = preparer(n, op.genre, gen);
+            Entree e = preparer(n, op.genre, nous, gen);
             matrice *b = constructMatrice(1, n, 1.0);
             for (int t : fils) {
                 if (nous)
                     setNombreFils(t);
                 else
                     openblas_set_num_threads(t);
-                double ms;
+                Temps s;
                 if (nous) {
                     op.nous(e, b);  // warm-up: pages and caches
-                    ms = 1e3 * meilleur(repetitions, [&] { op.nous(e, b); });
+                    s = mesurer(repetitions, [&] { op.nous(e, b); });
                 } else {
                     op.eux(e);
-                    ms = 1e3 * meilleur(repetitions, [&] { op.eux(e); });
+                    s = mesurer(repetitions, [&] { op.eux(e); });
                 }
-                std::printf("%s|%s|%d|%d|%.2f\n", op.nom, op.entree, n, t, ms);
+                std::printf("%s|%s|%d|%d|%.2f|%.2f\n", op.nom, op.entree, n, t, 1e3 * s.meilleur, 1e3 * s.mediane);
                 std::fflush(stdout);
             }
             freeMatrice(b);
