@@ -392,6 +392,20 @@ struct Cholesky {
         dessous(p, q, q, n);
     }
 
+    // The rows [r0, r1) of the panel [p, q) below its finished diagonal
+    // block, as the recursion above gives them (each row on its own).
+    void panneauLignes(int p, int q, int r0, int r1) {
+        if (q - p <= FEUILLE) {
+            dessous(p, q, r0, r1);
+            return;
+        }
+        const int m = milieu(p, q);
+        panneauLignes(p, m, r0, r1);
+        gemm<true>(r1 - r0, q - m, m - p, Vue{A, r0, p, false}, Vue{A, m, p, true}, Vue{A, r0, m, false}, false,
+                   tampon);
+        panneauLignes(m, q, r0, r1);
+    }
+
     // The cells above the diagonal of columns [c0, c1), as the loop leaves
     // them: 0.0 (an update's tiles that cross the diagonal wrote some).
     void effacerAuDessus(int c0, int c1) const {
@@ -415,10 +429,11 @@ struct Cholesky {
 // are tested in ascending k, each as the earlier steps left it.
 
 struct Gauss {
-    int n;
+    int n;  // the rows worked on
     double *const *A;
     double eps;
     Tampon tampon;
+    int ordre;  // the order of A: its last pivot is not tested
 
     // The leaf: its diagonal block cell by cell (with the pivot tests), then
     // the rows below it column by column, sixteen rows at a time.
@@ -426,7 +441,7 @@ struct Gauss {
         for (int k = p; k < q; k++) {
             double *ck = A[k];
             const double pivot = ck[k];
-            if (k + 1 < n && __builtin_fabs(pivot) < eps) return k;
+            if (k + 1 < ordre && __builtin_fabs(pivot) < eps) return k;
             for (int i = k + 1; i < q; i++) ck[i] = ck[i] / pivot;
             for (int j = k + 1; j < q; j++)
                 for (int i = k + 1; i < q; i++) A[j][i] = A[j][i] - A[j][k] * ck[i];

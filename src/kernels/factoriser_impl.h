@@ -60,12 +60,12 @@ int eliminer(int n, double *const *A, double *b, double eps) {
     const int fils = filsPermis();
     int nul = -3;
     if (enTuiles(n, fils)) {
-        Gauss g{n, A, eps, {}};
+        Gauss g{n, A, eps, {}, n};
         nul = factoriserEnTuiles<true>(n, g, fils);
     }
     if (nul == -3) {
         EspaceFacto e(n);
-        Gauss g{n, A, eps, e.tampon()};
+        Gauss g{n, A, eps, e.tampon(), n};
         if (g.tampon.p == nullptr) return -2;
         nul = panneauRecursif<true>(g, A, 0, n);
     }

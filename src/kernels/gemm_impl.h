@@ -79,8 +79,9 @@ inline int debutTranche(int s, int m, int largeur) { return s + largeur > m && m
 // Packs rows [i0, i0+m) and terms [k0, k0+kc) of A, MR rows a sliver (the
 // last one as debutTranche places it); a short sliver is padded with zeros
 // (their results are never stored).
-inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
-    for (int s = 0; s < m; s += MR) {
+// Slivers [s0, s1) of them alone (s0 a multiple of MR), from Ap on.
+inline void emballerTranchesA(const Vue &A, int i0, int m, int s0, int s1, int k0, int kc, double *Ap) {
+    for (int s = s0; s < s1; s += MR) {
         const int d = debutTranche(s, m, MR), h = minimum(MR, m - d);
         for (int k = 0; k < kc; k++) {
             const double *col = A.colonne(k0 + k) + i0 + d;
@@ -94,6 +95,10 @@ inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
             Ap += MR;
         }
     }
+}
+
+inline void emballerA(const Vue &A, int i0, int m, int k0, int kc, double *Ap) {
+    emballerTranchesA(A, i0, m, 0, m, k0, kc, Ap);
 }
 
 // One sliver of B: terms [k0, k0+kc) of columns [j, j+w), w <= NR,

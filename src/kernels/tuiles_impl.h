@@ -2,7 +2,9 @@
 // tasks over blocks of NB columns (right-looking, with look-ahead).
 //
 // Step K of LU (and of the elimination) is: the panel K, columns [P0, P1)
-// from row P0 down, factored by the one-thread recursion; then, for each
+// from row P0 down: its diagonal block by the one-thread recursion, then
+// its rows below in chunks that threads share (with pivoting, whose search
+// runs down the whole column, the panel is one task); then, for each
 // block J to its right, the block row (rows [P0, P1) of J, finished from
 // the panel's terms, after the panel's exchanges when pivoting) and the
 // update of J's rows below it by the panel's terms, cut into chunks of HT
@@ -31,7 +33,8 @@
 constexpr int NB = kColonnesParBloc;
 constexpr int HT = kLignesParTache;
 static_assert(HT >= NB, "an update task below the diagonal block holds no cell of it");
-static_assert(NB <= KC && HT % MR == 0 && NB % MR == 0, "a task's rows start on a packed sliver of the panel");
+static_assert(NB <= KC && HT % MR == 0 && NB % MR == 0 && HT % NB == 0,
+              "a task's rows start on a packed sliver of the panel, a block's rows lie in one chunk");
 constexpr int kAnneau = 4;  // packed panels at once: look-ahead of at most this many steps
 
 // Doubles of a panel packed as A (rows [P1, n), NB terms) and of one block
@@ -55,7 +58,11 @@ void miseAJour(const Vue &C, int n, int P1, int r0, int h, int J0, int w, int kc
         }
 }
 
-inline void emballerPanneau(const Vue &L, int lignes, int kc, double *Lp) { emballerA(L, 0, lignes, 0, kc, Lp); }
+// Slivers [s0, s1) of the panel's rows [P1, n) packed as emballerA packs
+// all of them (the last sliver moved up within the last chunk).
+inline void emballerPanneau(const Vue &L, int lignes, int s0, int s1, int kc, double *Lp) {
+    emballerTranchesA(L, 0, lignes, s0, s1, 0, kc, Lp + static_cast<long>(s0) * kc);
+}
 
 inline void emballerBloc(const Vue &U, int kc, int w, double *Up) {
     for (int s = 0; s < w; s += NR) emballerB(U, 0, kc, 0, w, w, s, Up + s * kc);
@@ -63,6 +70,34 @@ inline void emballerBloc(const Vue &U, int kc, int w, double *Up) {
 
 inline int blocs(int n) { return (n + NB - 1) / NB; }
 inline int tranches(int lignes) { return lignes > 0 ? (lignes + HT - 1) / HT : 0; }
+
+// The chunks of a panel's rows below its diagonal block (m of them): HT
+// rows each, the last one holding at least a sliver, so that packing it
+// reads no row of another chunk; one empty chunk when there is no row.
+inline int morceaux(int m) {
+    int c = tranches(m);
+    if (c > 1 && m - (c - 1) * HT < MR) c--;
+    return c > 0 ? c : 1;
+}
+inline int finMorceau(int n, int P1, int c) { return c + 1 == morceaux(n - P1) ? n : P1 + (c + 1) * HT; }
+
+// The rows [r0, r1) of the panel [p, q) below its diagonal block, that
+// block finished: the one-thread recursion of the panel on those rows
+// alone. A row's cells take the same terms in the same order as in the
+// whole panel (the left half's through gemm, then the leaf's), each row on
+// its own.
+template <bool Soustraire, typename Algo>
+void panneauLignes(Algo &a, double *const *W, int p, int q, int r0, int r1) {
+    if (q - p <= FEUILLE) {
+        a.dessous(p, q, r0, r1);
+        return;
+    }
+    const int m = milieu(p, q);
+    panneauLignes<Soustraire>(a, W, p, m, r0, r1);
+    gemm<Soustraire>(r1 - r0, q - m, m - p, Vue{W, r0, p, false}, Vue{W, p, m, false}, Vue{W, r0, m, false}, false,
+                     a.tampon);
+    panneauLignes<Soustraire>(a, W, m, q, r0, r1);
+}
 
 // The last index i of the ascending array v[0..n] with v[i] <= x.
 inline int chercher(const int *v, int n, int x) {
@@ -96,8 +131,12 @@ struct EspaceTuiles {
 
 // --- LU and the elimination ---------------------------------------------------
 // Block J's tasks: for each step K < J, its block row S(K,J) then its
-// update chunks U(K,J,I); then its own panel P(J). After every block, with
-// pivoting, the exchanges F(K) of each panel but the last.
+// update chunks U(K,J,I); then its own panel: the diagonal block D(J), the
+// chunks L(J,c) of the rows below, and P(J), which stands for the whole
+// panel done (with pivoting D(J) is the whole panel and there is no chunk).
+// After every block, with pivoting, the exchanges F(K) of each panel but
+// the last.
+
 // The cells a factorisation works on: LU's sums, the elimination's matrix.
 template <typename Lignes>
 double *const *cellules(const LUDe<Lignes> &a) { return a.W; }
@@ -114,6 +153,11 @@ struct GrapheLU {
 
     static constexpr bool pivote = std::is_same_v<Algo, LUPivot>;
 
+    static int R(int n, int K) { return tranches(n - (K + 1) * NB); }
+    static int C(int n, int J) { return pivote ? 0 : morceaux(n - (J + 1) * NB); }
+    int R(int K) const { return R(n, K); }
+    int C(int J) const { return C(n, J); }
+
     // The packed panels (kAnneau of them), then each block's block row.
     static long partages(int n) { return kAnneau * tailleL(n) + blocs(n) * tailleU(); }
     double *panneauEmballe(int K) const { return espace->partages() + (K % kAnneau) * tailleL(n); }
@@ -121,38 +165,43 @@ struct GrapheLU {
     // The updates of step K (all blocks), which the panel K + kAnneau waits for.
     int miseAJourDe(int K) const { return K >= 0 ? (T - 1 - K) * R(K) : 0; }
 
-    static long entiers(int n) {
-        long total = 0;
-        const int T = blocs(n);
-        for (int K = 0; K < T; K++) total += static_cast<long>(T - 1 - K) * (1 + tranches(n - (K + 1) * NB)) + 1;
-        if (pivote) total += T;
-        return 2 * (T + 1) + memoireGraphe(static_cast<int>(total));
-    }
-
     // Fills pre and col in `v` (2 * (T + 1) ints).
     static void numeroter(int n, int *v) {
         const int T = blocs(n);
         int *p = v, *c = v + T + 1;
         p[0] = 0;
-        for (int K = 0; K < T; K++) p[K + 1] = p[K] + 1 + tranches(n - (K + 1) * NB);
+        for (int K = 0; K < T; K++) p[K + 1] = p[K] + 1 + R(n, K);
         c[0] = 0;
-        for (int J = 0; J < T; J++) c[J + 1] = c[J] + p[J] + 1;
+        for (int J = 0; J < T; J++) c[J + 1] = c[J] + p[J] + 2 + C(n, J);
     }
 
-    int R(int K) const { return tranches(n - (K + 1) * NB); }
+    static long taches(int n) {
+        const int T = blocs(n);
+        long total = 0;
+        for (int J = 0; J < T; J++) total += static_cast<long>(T - 1 - J) * (1 + R(n, J)) + 2 + C(n, J);
+        return total + (pivote ? T - 1 : 0);
+    }
+    static long entiers(int n) { return 2 * (blocs(n) + 1) + memoireGraphe(static_cast<int>(taches(n))); }
+
     int taches() const { return col[T] + (pivote ? T - 1 : 0); }
-    int panneau(int J) const { return col[J] + pre[J]; }
+    int diagonale(int J) const { return col[J] + pre[J]; }
+    int morceau(int J, int c) const { return diagonale(J) + 1 + c; }
+    int panneau(int J) const { return diagonale(J) + 1 + C(J); }
     int ligneBloc(int K, int J) const { return col[J] + pre[K]; }
     int echanges(int K) const { return col[T] + K; }
 
     struct Tache {
-        enum { P, S, U, F } genre;
+        enum { D, L, P, S, U, F } genre;
         int K, J, I;
     };
     Tache decoder(int t) const {
         if (t >= col[T]) return {Tache::F, t - col[T], 0, 0};
         const int J = chercher(col, T, t), local = t - col[J];
-        if (local == pre[J]) return {Tache::P, J, J, 0};
+        if (local >= pre[J]) {
+            const int q = local - pre[J];
+            if (q == 0) return {Tache::D, J, J, 0};
+            return q <= C(J) ? Tache{Tache::L, J, J, q - 1} : Tache{Tache::P, J, J, 0};
+        }
         const int K = chercher(pre, J, local), i = local - pre[K];
         return i == 0 ? Tache{Tache::S, K, J, 0} : Tache{Tache::U, K, J, i - 1};
     }
@@ -160,7 +209,9 @@ struct GrapheLU {
     int dependances(int t) const {
         const Tache d = decoder(t);
         switch (d.genre) {
-        case Tache::P: return (d.K == 0 ? 0 : R(d.K - 1)) + miseAJourDe(d.K - kAnneau);
+        case Tache::D: return (d.K == 0 ? 0 : R(d.K - 1)) + miseAJourDe(d.K - kAnneau);
+        case Tache::L: return 1;
+        case Tache::P: return C(d.K) > 0 ? C(d.K) : 1;
         case Tache::S: return 1 + (d.K == 0 ? 0 : R(d.K - 1));
         case Tache::U: return 1;
         case Tache::F: return 1 + (T - 1 - d.K) * R(d.K);
@@ -172,6 +223,11 @@ struct GrapheLU {
     void successeurs(int t, F f) const {
         const Tache d = decoder(t);
         switch (d.genre) {
+        case Tache::D:
+            if (C(d.K) == 0) f(panneau(d.K));
+            for (int c = 0; c < C(d.K); c++) f(morceau(d.K, c));
+            break;
+        case Tache::L: f(panneau(d.K)); break;
         case Tache::P:
             for (int J = d.K + 1; J < T; J++) f(ligneBloc(d.K, J));
             if (pivote && d.K == T - 1)
@@ -181,8 +237,8 @@ struct GrapheLU {
             for (int I = 0; I < R(d.K); I++) f(ligneBloc(d.K, d.J) + 1 + I);
             break;
         case Tache::U:
-            f(d.J == d.K + 1 ? panneau(d.J) : ligneBloc(d.K + 1, d.J));
-            if (d.K + kAnneau < T) f(panneau(d.K + kAnneau));
+            f(d.J == d.K + 1 ? diagonale(d.J) : ligneBloc(d.K + 1, d.J));
+            if (d.K + kAnneau < T) f(diagonale(d.K + kAnneau));
             if (pivote) f(echanges(d.K));
             break;
         case Tache::F: break;
@@ -193,31 +249,39 @@ struct GrapheLU {
         const Tache d = decoder(t);
         Algo a = modele;
         a.tampon = espace->tampon(place);
+        double *const *W = cellules(a);
         const int P0 = d.K * NB, P1 = minimum(n, P0 + NB);
         const int J0 = d.J * NB, J1 = minimum(n, J0 + NB);
         switch (d.genre) {
-        case Tache::P: {
+        case Tache::D: {
             int etape;
-            if constexpr (pivote)
+            if constexpr (pivote) {
                 etape = a.panneau(P0, P1);
-            else
-                etape = panneauRecursif<Soustraire>(a, cellules(a), P0, P1);
-            if (etape >= 0) {
-                nul->store(etape, std::memory_order_relaxed);
-                return false;
+                if (etape < 0) emballerPanneau(Vue{W, P1, P0, false}, n - P1, 0, n - P1, P1 - P0, panneauEmballe(d.K));
+            } else {
+                a.n = P1;  // the diagonal block's rows alone
+                etape = panneauRecursif<Soustraire>(a, W, P0, P1);
             }
-            if (P1 < n) emballerPanneau(Vue{cellules(a), P1, P0, false}, n - P1, P1 - P0, panneauEmballe(d.K));
+            if (etape < 0) return true;
+            nul->store(etape, std::memory_order_relaxed);
+            return false;
+        }
+        case Tache::L: {
+            const int r0 = P1 + d.I * HT, r1 = finMorceau(n, P1, d.I);
+            panneauLignes<Soustraire>(a, W, P0, P1, r0, r1);
+            emballerPanneau(Vue{W, P1, P0, false}, n - P1, r0 - P1, r1 - P1, P1 - P0, panneauEmballe(d.K));
             return true;
         }
+        case Tache::P: return true;
         case Tache::S:
             if constexpr (pivote) a.echangerColonnes(P0, P1, J0, J1);
-            ligneBlocRecursif<Soustraire>(a, cellules(a), P0, P1, J0, J1);
-            emballerBloc(Vue{cellules(a), P0, J0, false}, P1 - P0, J1 - J0, blocEmballe(d.J));
+            ligneBlocRecursif<Soustraire>(a, W, P0, P1, J0, J1);
+            emballerBloc(Vue{W, P0, J0, false}, P1 - P0, J1 - J0, blocEmballe(d.J));
             return true;
         case Tache::U: {
             const int r0 = P1 + d.I * HT;
-            miseAJour<Soustraire>(Vue{cellules(a), 0, 0, false}, n, P1, r0, minimum(HT, n - r0), J0, J1 - J0,
-                                  P1 - P0, panneauEmballe(d.K), blocEmballe(d.J), false);
+            miseAJour<Soustraire>(Vue{W, 0, 0, false}, n, P1, r0, minimum(HT, n - r0), J0, J1 - J0, P1 - P0,
+                                  panneauEmballe(d.K), blocEmballe(d.J), false);
             return true;
         }
         case Tache::F:
@@ -241,7 +305,7 @@ int factoriserEnTuiles(int n, Algo &a, int fils) {
     std::atomic<int> nul{-1};
     G g{n, T, e.entiers, e.entiers + T + 1, a, &e, &nul};
     Ordonnanceur<G> o(g, e.entiers + 2 * (T + 1));
-    if (!o.executer(fils) && nul.load(std::memory_order_relaxed) < 0) return -3;
+    o.executer(fils);
     return nul.load(std::memory_order_relaxed);
 }
 
@@ -249,7 +313,8 @@ int factoriserEnTuiles(int n, Algo &a, int fils) {
 // Block J's tasks: for each step K < J its update chunks U(K,J,I), rows
 // [J0, n) of block J cut into chunks of HT rows from J0 (the first holds
 // the diagonal block: its tiles above the diagonal are skipped); then its
-// panel. A chunk takes step K after step K - 1.
+// panel: D(J), the chunks L(J,c), and P(J) for the whole panel done. A
+// chunk of updates takes step K after step K - 1.
 
 struct GrapheCholesky {
     int n, T;
@@ -257,7 +322,10 @@ struct GrapheCholesky {
     Cholesky modele;
     const EspaceTuiles *espace;
 
-    int RC(int J) const { return tranches(n - J * NB); }
+    static int RC(int n, int J) { return tranches(n - J * NB); }
+    static int C(int n, int J) { return morceaux(n - (J + 1) * NB); }
+    int RC(int J) const { return RC(n, J); }
+    int C(int J) const { return C(n, J); }
 
     // The packed panels: each as A (its rows below its diagonal block), then
     // as B for each block to its right (those same rows, read transposed).
@@ -272,67 +340,96 @@ struct GrapheCholesky {
         return total;
     }
 
-    static long entiers(int n) {
-        const int T = blocs(n);
-        long total = 0;
-        for (int J = 0; J < T; J++) total += static_cast<long>(J) * tranches(n - J * NB) + 1;
-        return (T + 1) + memoireGraphe(static_cast<int>(total));
-    }
-
     static void numeroter(int n, int *c) {
         const int T = blocs(n);
         c[0] = 0;
-        for (int J = 0; J < T; J++) c[J + 1] = c[J] + J * tranches(n - J * NB) + 1;
+        for (int J = 0; J < T; J++) c[J + 1] = c[J] + J * RC(n, J) + 2 + C(n, J);
+    }
+    static long entiers(int n) {
+        const int T = blocs(n);
+        long total = 0;
+        for (int J = 0; J < T; J++) total += static_cast<long>(J) * RC(n, J) + 2 + C(n, J);
+        return (T + 1) + memoireGraphe(static_cast<int>(total));
     }
 
     int taches() const { return col[T]; }
-    int tache(int K, int J, int I) const { return col[J] + K * RC(J) + I; }  // K == J: the panel
+    int tacheMiseAJour(int K, int J, int I) const { return col[J] + K * RC(J) + I; }
+    int diagonale(int J) const { return col[J] + J * RC(J); }
+    int panneau(int J) const { return diagonale(J) + 1 + C(J); }
 
     struct Tache {
+        enum { D, L, P, U } genre;
         int K, J, I;
     };
     Tache decoder(int t) const {
         const int J = chercher(col, T, t), local = t - col[J];
-        return {local / RC(J), J, local % RC(J)};
+        if (local < J * RC(J)) return {Tache::U, local / RC(J), J, local % RC(J)};
+        const int q = local - J * RC(J);
+        if (q == 0) return {Tache::D, J, J, 0};
+        return q <= C(J) ? Tache{Tache::L, J, J, q - 1} : Tache{Tache::P, J, J, 0};
     }
 
     int dependances(int t) const {
         const Tache d = decoder(t);
-        if (d.K == d.J) return (d.J == 0 ? 0 : RC(d.J)) + miseAJourDe(d.K - kAnneau);
-        return 1 + (d.K > 0 ? 1 : 0);
+        switch (d.genre) {
+        case Tache::D: return (d.J == 0 ? 0 : RC(d.J)) + miseAJourDe(d.K - kAnneau);
+        case Tache::L: return 1;
+        case Tache::P: return C(d.K);
+        case Tache::U: return 1 + (d.K > 0 ? 1 : 0);
+        }
+        return 0;
     }
 
     template <typename F>
     void successeurs(int t, F f) const {
         const Tache d = decoder(t);
-        if (d.K == d.J) {
+        switch (d.genre) {
+        case Tache::D:
+            for (int c = 0; c < C(d.K); c++) f(diagonale(d.K) + 1 + c);
+            break;
+        case Tache::L: f(panneau(d.K)); break;
+        case Tache::P:
             for (int J = d.K + 1; J < T; J++)
-                for (int I = 0; I < RC(J); I++) f(tache(d.K, J, I));
-            return;
+                for (int I = 0; I < RC(J); I++) f(tacheMiseAJour(d.K, J, I));
+            break;
+        case Tache::U:
+            f(d.K + 1 == d.J ? diagonale(d.J) : tacheMiseAJour(d.K + 1, d.J, d.I));
+            if (d.K + kAnneau < T) f(diagonale(d.K + kAnneau));
+            break;
         }
-        f(d.K + 1 == d.J ? tache(d.J, d.J, 0) : tache(d.K + 1, d.J, d.I));
-        if (d.K + kAnneau < T) f(tache(d.K + kAnneau, d.K + kAnneau, 0));
     }
 
     bool executer(int t, int place) {
         const Tache d = decoder(t);
         Cholesky ch = modele;
         ch.tampon = espace->tampon(place);
-        const int P0 = d.K * NB, P1 = minimum(n, P0 + NB);
         double *const *A = ch.A;
-        if (d.K == d.J) {
+        const int P0 = d.K * NB, P1 = minimum(n, P0 + NB);
+        switch (d.genre) {
+        case Tache::D:
+            ch.n = P1;  // the diagonal block's rows alone
             ch.panneau(P0, P1);
             ch.effacerAuDessus(P0, P1);
-            if (P1 == n) return true;
-            emballerPanneau(Vue{A, P1, P0, false}, n - P1, P1 - P0, panneauEmballe(d.K));
-            // C(i,j) -= L(i,k) * L(j,k): B is the panel's rows of block J read transposed.
+            return true;
+        case Tache::L: {
+            const int r0 = P1 + d.I * HT, r1 = finMorceau(n, P1, d.I);
+            ch.panneauLignes(P0, P1, r0, r1);
+            emballerPanneau(Vue{A, P1, P0, false}, n - P1, r0 - P1, r1 - P1, P1 - P0, panneauEmballe(d.K));
+            // C(i,j) -= L(i,k) * L(j,k): B is the panel's rows of block J
+            // read transposed; the blocks whose rows this chunk holds.
             for (int J = d.K + 1; J < T; J++)
-                emballerBloc(Vue{A, J * NB, P0, true}, P1 - P0, minimum(NB, n - J * NB), blocEmballe(d.K, J));
+                if (J * NB >= r0 && J * NB < r1)
+                    emballerBloc(Vue{A, J * NB, P0, true}, P1 - P0, minimum(NB, n - J * NB), blocEmballe(d.K, J));
             return true;
         }
-        const int J0 = d.J * NB, r0 = J0 + d.I * HT;
-        miseAJour<true>(Vue{A, 0, 0, false}, n, P1, r0, minimum(HT, n - r0), J0, minimum(NB, n - J0), P1 - P0,
-                        panneauEmballe(d.K), blocEmballe(d.K, d.J), d.I == 0);
+        case Tache::P: return true;
+        case Tache::U: {
+            const int J0 = d.J * NB, r0 = J0 + d.I * HT;
+            miseAJour<true>(Vue{A, 0, 0, false}, n, P1, r0, minimum(HT, n - r0), J0, minimum(NB, n - J0), P1 - P0,
+                            panneauEmballe(d.K), blocEmballe(d.K, d.J), d.I == 0);
+            return true;
+        }
+        }
         return true;
     }
 };
