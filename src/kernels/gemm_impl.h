@@ -171,17 +171,15 @@ inline void tuileC(const Vue &C, int i0, int m, int s, int jc, int nb, int t, in
 // wholly above the diagonal of C (every row index below every column index)
 // are skipped.
 //
-// With threads, the chunks of terms still follow one another in ascending
-// order, a barrier between two; within a chunk the threads share out the
-// slivers of B to pack, then the blocks of C, each block packing its rows
-// of A into the thread's own slice of the workspace. Every tile of C is
-// updated by one thread at a time with its terms in order: the bits do not
-// depend on the thread count.
+// With threads (gemmEnGraphe below), every tile of C is still updated by
+// one thread at a time with its terms in order: the bits do not depend on
+// the thread count.
 constexpr int NC = kColonnesParChunk;
 constexpr int NG = kColonnesParGroupe;
+constexpr int kAnneauB = 4;  // packed chunks of B at once, with threads
 
-// The workspace of one call: packed B, then one packed block of A per
-// thread the call may use.
+// The workspace of one call: packed B (kAnneauB chunks with threads), then
+// one packed block of A per thread the call may use.
 struct Tampon {
     double *p;
     int fils;
@@ -198,8 +196,17 @@ inline long tailleB(int n, int p) {
     return ligneDeCache(kc * (((larg + NR - 1) / NR) * NR));
 }
 
+// With threads, a chunk of B is packed group by group, each group of NG
+// columns at a place of its own whatever the chunk's count of terms.
+inline long tailleBGroupes(int n, int p) {
+    const long kc = minimum(KC, p < 1 ? 1 : p);
+    const long larg = minimum(n < 1 ? 1 : n, NC);
+    return ligneDeCache(kc * (((larg + NG - 1) / NG) * NG));
+}
+
 inline long tailleTampon(int n, int p, int fils) {
-    return tailleB(n, p) + static_cast<long>(fils) * MC * minimum(KC, p < 1 ? 1 : p);
+    return (fils > 1 ? kAnneauB * tailleBGroupes(n, p) : tailleB(n, p)) +
+           static_cast<long>(fils) * MC * minimum(KC, p < 1 ? 1 : p);
 }
 
 
@@ -229,10 +236,11 @@ inline int filsPour(int m, int n, int p, bool inferieur, int fils) {
 }
 
 // Block b of the chunk [jc, jc + nb) for terms [k0, k0 + kc): its rows of A
-// packed into Ap, then its tiles from the packed chunk of B.
+// packed into Ap, then its tiles from its group's packed slivers of B, Bg
+// (the group's first sliver).
 template <bool Soustraire>
 inline void blocDeTravail(const Vue &A, const Vue &C, bool inferieur, int m, int nb, int k0, int kc, int jc,
-                          const Decoupe &d, int b, double *Ap, const double *Bp) {
+                          const Decoupe &d, int b, double *Ap, const double *Bg) {
     const int i0 = (b / d.groupes) * d.hauteur, j0 = (b % d.groupes) * d.largeur;
     const int mc = minimum(d.hauteur, m - i0), w = minimum(d.largeur, nb - j0);
     if (inferieur && i0 + mc <= jc + j0) return;
@@ -240,46 +248,108 @@ inline void blocDeTravail(const Vue &A, const Vue &C, bool inferieur, int m, int
     for (int j = j0; j < j0 + w; j += NR)
         for (int i = 0; i < mc; i += MR) {
             if (inferieur && i0 + minimum(i + MR, mc) <= jc + j) continue;
-            tuileC<Soustraire>(C, i0, mc, i, jc + j0, w, j - j0, kc, Ap + i * kc, Bp + j * kc);
+            tuileC<Soustraire>(C, i0, mc, i, jc + j0, w, j - j0, kc, Ap + i * kc, Bg + (j - j0) * kc);
         }
+}
+
+// On the calling thread: the chunks of terms in ascending order, each chunk
+// of B packed once, then the blocks of C (the whole chunk's width).
+template <bool Soustraire>
+void gemmUnFil(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, double *Bp,
+               double *Ap) {
+    for (int k0 = 0; k0 < p; k0 += KC) {
+        const int kc = minimum(KC, p - k0);
+        for (int jc = 0; jc < n; jc += NC) {
+            const int nb = minimum(NC, n - jc);
+            const Decoupe d(m, nb, MC, nb);
+            for (int s = 0; s < nb; s += NR) emballerB(B, k0, kc, jc, nb, d.largeur, s, Bp + s * kc);
+            for (int b = 0; b < d.blocs(); b++) blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, b, Ap, Bp);
+        }
+    }
+}
+
+// On several threads, a graph of tasks (graphe_impl.h). A step is a chunk
+// of terms and a chunk of columns, in the order of the loop above. In each
+// step the group g of NG columns of B is packed once, by PB(s,g), into one
+// of kAnneauB slots; the blocks of C across that group, CB(s,g,i) for MCF
+// rows each, start once it is packed, each packing its rows of A into its
+// thread's slice, and take step s after the step of the previous chunk of
+// terms, so that every cell still receives its terms in ascending order.
+// No barrier: a thread that the system holds up delays its own block, and
+// the blocks that wait on it, only.
+
+template <bool Soustraire>
+struct GrapheProduit {
+    int m, n, p;
+    Vue A, B, C;
+    bool inferieur;
+    int NK, NJ, G, lignes;  // chunks of terms, of columns; groups a chunk; blocks a group
+    double *Bp0, *Ap0;
+    long tailleSlot, parFil;
+    int kcMax;
+
+    int parGroupe() const { return 1 + lignes; }
+    int etapes() const { return NK * NJ; }
+    int taches() const { return etapes() * G * parGroupe(); }
+    int tache(int s, int g, int x) const { return (s * G + g) * parGroupe() + x; }  // x: 0 packs, 1 + i block i
+
+    int dependances(int t) const {
+        const int x = t % parGroupe(), s = t / parGroupe() / G;
+        if (x == 0) return s >= kAnneauB ? lignes : 0;
+        return 1 + (s >= NJ ? 1 : 0);
+    }
+
+    template <typename F>
+    void successeurs(int t, F f) const {
+        const int x = t % parGroupe(), g = (t / parGroupe()) % G, s = t / parGroupe() / G;
+        if (x == 0) {
+            for (int i = 0; i < lignes; i++) f(tache(s, g, 1 + i));
+            return;
+        }
+        if (s + NJ < etapes()) f(tache(s + NJ, g, x));
+        if (s + kAnneauB < etapes()) f(tache(s + kAnneauB, g, 0));
+    }
+
+    bool executer(int t, int place) {
+        const int x = t % parGroupe(), g = (t / parGroupe()) % G, s = t / parGroupe() / G;
+        const int k0 = (s / NJ) * KC, kc = minimum(KC, p - k0);
+        const int jc = (s % NJ) * NC, nb = minimum(NC, n - jc);
+        const Decoupe d(m, nb, MCF, NG);
+        // The group's place in its slot: the same for every step that uses
+        // the slot, so that packing it never reaches another group's.
+        double *Bg = Bp0 + (s % kAnneauB) * tailleSlot + static_cast<long>(g) * NG * kcMax;
+        if (g >= d.groupes) return true;  // a narrower last chunk of columns
+        if (x == 0) {
+            for (int sl = g * NG; sl < minimum(nb, (g + 1) * NG); sl += NR)
+                emballerB(B, k0, kc, jc, nb, NG, sl, Bg + (sl - g * NG) * kc);
+            return true;
+        }
+        blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, (x - 1) * d.groupes + g,
+                                  Ap0 + parFil * place, Bg);
+        return true;
+    }
+};
+
+// false when the graph's ints cannot be had (nothing done then).
+template <bool Soustraire>
+bool gemmEnGraphe(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, const Tampon &t,
+                  int fils) {
+    GrapheProduit<Soustraire> g{m, n, p, A, B, C, inferieur, (p + KC - 1) / KC, (n + NC - 1) / NC,
+                                (minimum(n, NC) + NG - 1) / NG, (m + MCF - 1) / MCF, t.p, nullptr,
+                                tailleBGroupes(n, p), static_cast<long>(MC) * minimum(KC, p), minimum(KC, p)};
+    g.Ap0 = t.p + kAnneauB * g.tailleSlot;
+    int *entiers = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(memoireGraphe(g.taches()))));
+    if (entiers == nullptr) return false;
+    Ordonnanceur<GrapheProduit<Soustraire>> o(g, entiers);
+    o.executer(fils);
+    std::free(entiers);
+    return true;
 }
 
 template <bool Soustraire>
 void gemm(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, const Tampon &t) {
-    double *Bp = t.p;
-    double *Ap0 = t.p + tailleB(n, p);
     const int fils = filsPour(m, n, p, inferieur, t.fils);
-    if (fils <= 1) {
-        for (int k0 = 0; k0 < p; k0 += KC) {
-            const int kc = minimum(KC, p - k0);
-            for (int jc = 0; jc < n; jc += NC) {
-                const int nb = minimum(NC, n - jc);
-                const Decoupe d(m, nb, MC, nb);
-                for (int s = 0; s < nb; s += NR) emballerB(B, k0, kc, jc, nb, d.largeur, s, Bp + s * kc);
-                for (int b = 0; b < d.blocs(); b++)
-                    blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, b, Ap0, Bp);
-            }
-        }
-        return;
-    }
-    preparerEquipe(fils);
-    std::atomic<int> places{0};
-    SOLVEURS_OMP(omp parallel num_threads(fils))
-    {
-        const int place = places.fetch_add(1, std::memory_order_relaxed);
-        double *Ap = Ap0 + static_cast<long>(place) * MC * minimum(KC, p);
-        for (int k0 = 0; k0 < p; k0 += KC) {
-            const int kc = minimum(KC, p - k0);
-            for (int jc = 0; jc < n; jc += NC) {
-                const int nb = minimum(NC, n - jc);
-                const int tranches = (nb + NR - 1) / NR;
-                const Decoupe d(m, nb, MCF, NG);
-                SOLVEURS_OMP(omp for schedule(static))
-                for (int s = 0; s < tranches; s++) emballerB(B, k0, kc, jc, nb, d.largeur, s * NR, Bp + s * NR * kc);
-                SOLVEURS_OMP(omp for schedule(dynamic, 1))
-                for (int b = 0; b < d.blocs(); b++)
-                    blocDeTravail<Soustraire>(A, C, inferieur, m, nb, k0, kc, jc, d, b, Ap, Bp);
-            }
-        }
-    }
+    if (fils > 1 && gemmEnGraphe<Soustraire>(m, n, p, A, B, C, inferieur, t, fils)) return;
+    gemmUnFil<Soustraire>(m, n, p, A, B, C, inferieur, t.p,
+                          t.p + (t.fils > 1 ? kAnneauB * tailleBGroupes(n, p) : tailleB(n, p)));
 }
