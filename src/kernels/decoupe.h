@@ -18,7 +18,7 @@ constexpr int kSeuilTuiles = 256;
 // in blocks of work of kLignesParBloc rows across kColonnesParGroupe
 // columns, within chunks of kColonnesParChunk columns of B.
 constexpr double kSeuilProduit = 2097152.0;
-constexpr int kLignesParBloc = 64;
+constexpr int kLignesParBloc = 128;
 constexpr int kColonnesParGroupe = 192;
 constexpr int kColonnesParChunk = 1024;
 
