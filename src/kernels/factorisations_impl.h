@@ -262,6 +262,14 @@ using LU = LUDe<LignesDirectes>;
 // in every column, so the exchange leaves W as LU would have it for the
 // exchanged matrix. The factors are those of LU for P*A, bit for bit.
 
+// x[r] / d for r in [r0, r1), four at a time (each lane one division).
+inline void diviser(double *x, int r0, int r1, double d) {
+    const v4 dv = diffuser(d);
+    int r = r0;
+    for (; r + 4 <= r1; r += 4) ranger(x + r, charger(x + r) / dv);
+    for (; r < r1; r++) x[r] = x[r] / d;
+}
+
 struct LUPivot : LUDe<LignesPermutees> {
     int *pivots;  // pivots[c]: the row exchanged with row c at step c
 
@@ -331,8 +339,7 @@ struct LUPivot : LUDe<LignesPermutees> {
             const int t = a.perm[c];
             a.perm[c] = a.perm[piv];
             a.perm[piv] = t;
-            const double pivot = wc[c];
-            for (int r = c + 1; r < n; r++) wc[r] = wc[r] / pivot;
+            diviser(wc, c + 1, n, wc[c]);
         }
         return -1;
     }

@@ -52,7 +52,7 @@ private:
     void travailler(int place) {
         std::unique_lock<std::mutex> verrou(m_);
         for (;;) {
-            while (taille_ == 0 && !fin_) pret_.wait(verrou);
+            if (taille_ == 0 && !fin_) attendre(verrou);
             if (fin_) return;
             const int t = extraire();
             verrou.unlock();
@@ -74,6 +74,7 @@ private:
             if (!suite) arret_ = true;
             if (++faites_ == g_.taches() || arret_) {
                 fin_ = true;
+                termine_.store(true, std::memory_order_relaxed);
                 pret_.notify_all();
             } else if (nouvelles > 1) {
                 // One of them is this thread's next task.
@@ -82,10 +83,24 @@ private:
         }
     }
 
+    // Until a task is ready or the run is over: a short while awake (a
+    // panel's stages follow one another faster than a sleeping thread
+    // wakes), then asleep.
+    void attendre(std::unique_lock<std::mutex> &verrou) {
+        verrou.unlock();
+        const auto debut = std::chrono::steady_clock::now();
+        while (prets_.load(std::memory_order_relaxed) == 0 && !termine_.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() - debut < std::chrono::microseconds(kEveil))
+            __builtin_ia32_pause();
+        verrou.lock();
+        while (taille_ == 0 && !fin_) pret_.wait(verrou);
+    }
+
     static bool avant(int a, int b) { return a < b; }
 
     void pousser(int t) {
         int i = taille_++;
+        prets_.store(taille_, std::memory_order_relaxed);
         while (i > 0 && avant(t, tas_[(i - 1) / 2])) {
             tas_[i] = tas_[(i - 1) / 2];
             i = (i - 1) / 2;
@@ -95,6 +110,7 @@ private:
 
     int extraire() {
         const int premier = tas_[0], dernier = tas_[--taille_];
+        prets_.store(taille_, std::memory_order_relaxed);
         int i = 0;
         for (;;) {
             int e = 2 * i + 1;
@@ -110,7 +126,10 @@ private:
 
     G &g_;
     int *attente_, *tas_;
+    static constexpr int kEveil = 50;  // microseconds
     int taille_ = 0, faites_ = 0;
+    std::atomic<int> prets_{0};  // taille_ and fin_, for the threads awake without the lock
+    std::atomic<bool> termine_{false};
     bool fin_ = false, arret_ = false;
     std::atomic<int> places_{0};
 #ifdef SOLVEURS_TRACE_GRAPHE

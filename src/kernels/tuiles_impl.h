@@ -131,32 +131,72 @@ struct EspaceTuiles {
 
 // --- LU and the elimination ---------------------------------------------------
 // Block J's tasks: for each step K < J, its block row S(K,J) then its
-// update chunks U(K,J,I); then its own panel: the diagonal block D(J), the
-// chunks L(J,c) of the rows below, and P(J), which stands for the whole
-// panel done (with pivoting D(J) is the whole panel and there is no chunk).
-// After every block, with pivoting, the exchanges F(K) of each panel but
-// the last.
+// update chunks U(K,J,I); then its own panel, as a plan of stages (below);
+// then the chunks L(J,c) of its rows below the diagonal block (finished
+// there without pivoting, packed in any case); then P(J), which stands for
+// the whole panel done. After every block, with pivoting, the exchanges
+// F(K) of each panel but the last.
+//
+// Without pivoting the plan is one stage, the diagonal block. With
+// pivoting, whose search runs down the whole column, it is the recursion
+// of LUPivot::panneau laid flat: its leaves (each on one thread: a column's
+// pivot needs the column's every row) and, between them, its exchanges and
+// block rows (one task each) and its products of the rows below (in chunks
+// of HT rows that threads share), each stage after the one before, in the
+// recursion's own order.
 
 // The cells a factorisation works on: LU's sums, the elimination's matrix.
 template <typename Lignes>
 double *const *cellules(const LUDe<Lignes> &a) { return a.W; }
 inline double *const *cellules(const Gauss &g) { return g.A; }
 
+// A stage of a panel's plan, columns relative to the panel's first.
+struct Etape {
+    enum Genre : unsigned char { diagonale, feuille, avant, produit, apres } genre;
+    short p, m, q;
+};
+constexpr int kEtapesMax = 4 * (NB / FEUILLE) + 1;
+
+// The recursion of LUPivot::panneau over [p, q), stage by stage.
+inline int planifier(int p, int q, Etape *e, int k) {
+    if (q - p <= FEUILLE) {
+        e[k++] = {Etape::feuille, static_cast<short>(p), 0, static_cast<short>(q)};
+        return k;
+    }
+    const int m = milieu(p, q);
+    k = planifier(p, m, e, k);
+    e[k++] = {Etape::avant, static_cast<short>(p), static_cast<short>(m), static_cast<short>(q)};
+    e[k++] = {Etape::produit, static_cast<short>(p), static_cast<short>(m), static_cast<short>(q)};
+    k = planifier(m, q, e, k);
+    e[k++] = {Etape::apres, static_cast<short>(p), static_cast<short>(m), static_cast<short>(q)};
+    return k;
+}
+
 template <bool Soustraire, typename Algo>
 struct GrapheLU {
-    int n, T;
-    const int *pre;  // pre[K]: tasks of the steps before K in a block (T+1)
-    const int *col;  // col[J]: the first task of block J (T+1)
-    Algo modele;     // copied for each task with the thread's workspace
-    const EspaceTuiles *espace;
-    std::atomic<int> *nul;  // the step of a null pivot, -1 without
-
     static constexpr bool pivote = std::is_same_v<Algo, LUPivot>;
 
+    int n, T;
+    const int *pre;    // pre[K]: tasks of the steps before K in a block (T+1)
+    const int *col;    // col[J]: the first task of block J (T+1)
+    const int *etape;  // etape[J * (kEtapesMax + 1) + i]: the first task of stage i of panel J, from its first
+    Algo modele;       // copied for each task with the thread's workspace
+    const EspaceTuiles *espace;
+    std::atomic<int> *nul;  // the step of a null pivot, -1 without
+    Etape plans[2][kEtapesMax];  // a whole block's panel, the last block's
+    int longueurs[2];
+
     static int R(int n, int K) { return tranches(n - (K + 1) * NB); }
-    static int C(int n, int J) { return pivote ? 0 : morceaux(n - (J + 1) * NB); }
+    static int C(int n, int J) { return morceaux(n - (J + 1) * NB); }
     int R(int K) const { return R(n, K); }
     int C(int J) const { return C(n, J); }
+
+    const Etape *plan(int J) const { return plans[J == T - 1 ? 1 : 0]; }
+    int longueur(int J) const { return longueurs[J == T - 1 ? 1 : 0]; }
+    // The tasks of stage e of panel J: a chunk of rows each for a product.
+    int tachesEtape(int J, const Etape &e) const {
+        return e.genre == Etape::produit ? tranches(n - (J * NB + e.m)) : 1;
+    }
 
     // The packed panels (kAnneau of them), then each block's block row.
     static long partages(int n) { return kAnneau * tailleL(n) + blocs(n) * tailleU(); }
@@ -165,42 +205,62 @@ struct GrapheLU {
     // The updates of step K (all blocks), which the panel K + kAnneau waits for.
     int miseAJourDe(int K) const { return K >= 0 ? (T - 1 - K) * R(K) : 0; }
 
-    // Fills pre and col in `v` (2 * (T + 1) ints).
-    static void numeroter(int n, int *v) {
+    static long entiers(int n) {
         const int T = blocs(n);
-        int *p = v, *c = v + T + 1;
-        p[0] = 0;
-        for (int K = 0; K < T; K++) p[K + 1] = p[K] + 1 + R(n, K);
-        c[0] = 0;
-        for (int J = 0; J < T; J++) c[J + 1] = c[J] + p[J] + 2 + C(n, J);
-    }
-
-    static long taches(int n) {
-        const int T = blocs(n);
+        // A plan's stages have at most one task a chunk of HT rows each.
+        const long parPanneau = kEtapesMax * (1 + tranches(n));
         long total = 0;
-        for (int J = 0; J < T; J++) total += static_cast<long>(T - 1 - J) * (1 + R(n, J)) + 2 + C(n, J);
-        return total + (pivote ? T - 1 : 0);
+        for (int J = 0; J < T; J++) total += static_cast<long>(T - 1 - J) * (1 + R(n, J)) + parPanneau + 1 + C(n, J);
+        total += pivote ? T - 1 : 0;
+        return 2 * (T + 1) + static_cast<long>(T) * (kEtapesMax + 1) + memoireGraphe(static_cast<int>(total));
     }
-    static long entiers(int n) { return 2 * (blocs(n) + 1) + memoireGraphe(static_cast<int>(taches(n))); }
 
-    int taches() const { return col[T] + (pivote ? T - 1 : 0); }
-    int diagonale(int J) const { return col[J] + pre[J]; }
-    int morceau(int J, int c) const { return diagonale(J) + 1 + c; }
-    int panneau(int J) const { return diagonale(J) + 1 + C(J); }
+    // The plans, then pre, col and etape in `v`; returns the ints used.
+    long numeroter(int *v) {
+        for (int k = 0; k < 2; k++) {
+            const int largeur = k == 0 ? minimum(NB, n) : n - (T - 1) * NB;
+            longueurs[k] = pivote ? planifier(0, largeur, plans[k], 0) : 1;
+            if (!pivote) plans[k][0] = {Etape::diagonale, 0, 0, static_cast<short>(largeur)};
+        }
+        int *p = v, *c = v + T + 1, *e = v + 2 * (T + 1);
+        p[0] = 0;
+        for (int K = 0; K < T; K++) p[K + 1] = p[K] + 1 + R(K);
+        c[0] = 0;
+        for (int J = 0; J < T; J++) {
+            int *ej = e + J * (kEtapesMax + 1);
+            ej[0] = 0;
+            for (int i = 0; i < longueur(J); i++) ej[i + 1] = ej[i] + tachesEtape(J, plan(J)[i]);
+            c[J + 1] = c[J] + p[J] + ej[longueur(J)] + C(J) + 1;
+        }
+        pre = p;
+        col = c;
+        etape = e;
+        return 2 * (T + 1) + static_cast<long>(T) * (kEtapesMax + 1);
+    }
+
+    const int *etapesDe(int J) const { return etape + J * (kEtapesMax + 1); }
+    int debutPanneau(int J) const { return col[J] + pre[J]; }
+    int tacheEtape(int J, int i) const { return debutPanneau(J) + etapesDe(J)[i]; }
+    int morceau(int J, int c) const { return debutPanneau(J) + etapesDe(J)[longueur(J)] + c; }
+    int panneau(int J) const { return morceau(J, C(J)); }
     int ligneBloc(int K, int J) const { return col[J] + pre[K]; }
     int echanges(int K) const { return col[T] + K; }
+    int taches() const { return col[T] + (pivote ? T - 1 : 0); }
 
     struct Tache {
-        enum { D, L, P, S, U, F } genre;
-        int K, J, I;
+        enum { E, L, P, S, U, F } genre;
+        int K, J, I;  // for E: the stage in K's plan, and its chunk in I
     };
     Tache decoder(int t) const {
         if (t >= col[T]) return {Tache::F, t - col[T], 0, 0};
         const int J = chercher(col, T, t), local = t - col[J];
         if (local >= pre[J]) {
-            const int q = local - pre[J];
-            if (q == 0) return {Tache::D, J, J, 0};
-            return q <= C(J) ? Tache{Tache::L, J, J, q - 1} : Tache{Tache::P, J, J, 0};
+            const int q = local - pre[J], *ej = etapesDe(J), l = longueur(J);
+            if (q < ej[l]) {
+                const int i = chercher(ej, l, q);
+                return {Tache::E, J, i, q - ej[i]};
+            }
+            return q - ej[l] < C(J) ? Tache{Tache::L, J, J, q - ej[l]} : Tache{Tache::P, J, J, 0};
         }
         const int K = chercher(pre, J, local), i = local - pre[K];
         return i == 0 ? Tache{Tache::S, K, J, 0} : Tache{Tache::U, K, J, i - 1};
@@ -209,9 +269,11 @@ struct GrapheLU {
     int dependances(int t) const {
         const Tache d = decoder(t);
         switch (d.genre) {
-        case Tache::D: return (d.K == 0 ? 0 : R(d.K - 1)) + miseAJourDe(d.K - kAnneau);
-        case Tache::L: return 1;
-        case Tache::P: return C(d.K) > 0 ? C(d.K) : 1;
+        case Tache::E:
+            if (d.J == 0) return (d.K == 0 ? 0 : R(d.K - 1)) + miseAJourDe(d.K - kAnneau);
+            return tachesEtape(d.K, plan(d.K)[d.J - 1]);
+        case Tache::L: return tachesEtape(d.K, plan(d.K)[longueur(d.K) - 1]);
+        case Tache::P: return C(d.K);
         case Tache::S: return 1 + (d.K == 0 ? 0 : R(d.K - 1));
         case Tache::U: return 1;
         case Tache::F: return 1 + (T - 1 - d.K) * R(d.K);
@@ -223,9 +285,12 @@ struct GrapheLU {
     void successeurs(int t, F f) const {
         const Tache d = decoder(t);
         switch (d.genre) {
-        case Tache::D:
-            if (C(d.K) == 0) f(panneau(d.K));
-            for (int c = 0; c < C(d.K); c++) f(morceau(d.K, c));
+        case Tache::E:
+            if (d.J + 1 < longueur(d.K)) {
+                for (int i = 0; i < tachesEtape(d.K, plan(d.K)[d.J + 1]); i++) f(tacheEtape(d.K, d.J + 1) + i);
+            } else {
+                for (int c = 0; c < C(d.K); c++) f(morceau(d.K, c));
+            }
             break;
         case Tache::L: f(panneau(d.K)); break;
         case Tache::P:
@@ -237,12 +302,39 @@ struct GrapheLU {
             for (int I = 0; I < R(d.K); I++) f(ligneBloc(d.K, d.J) + 1 + I);
             break;
         case Tache::U:
-            f(d.J == d.K + 1 ? diagonale(d.J) : ligneBloc(d.K + 1, d.J));
-            if (d.K + kAnneau < T) f(diagonale(d.K + kAnneau));
+            f(d.J == d.K + 1 ? tacheEtape(d.J, 0) : ligneBloc(d.K + 1, d.J));
+            if (d.K + kAnneau < T) f(tacheEtape(d.K + kAnneau, 0));
             if (pivote) f(echanges(d.K));
             break;
         case Tache::F: break;
         }
+    }
+
+    // Stage e of panel [P0, ...), chunk c for a product; the step of a null
+    // pivot, or -1.
+    int executerEtape(Algo &a, int P0, const Etape &e, int c) {
+        double *const *W = cellules(a);
+        const int p = P0 + e.p, m = P0 + e.m, q = P0 + e.q;
+        switch (e.genre) {
+        case Etape::diagonale:
+            a.n = q;  // the diagonal block's rows alone
+            return panneauRecursif<Soustraire>(a, W, p, q);
+        case Etape::feuille: return a.feuille(p, q);
+        case Etape::avant:
+            if constexpr (pivote) a.echangerColonnes(p, m, m, q);
+            ligneBlocRecursif<Soustraire>(a, W, p, m, m, q);
+            return -1;
+        case Etape::produit: {
+            const int r0 = m + c * HT, h = minimum(HT, n - r0);
+            gemm<Soustraire>(h, q - m, m - p, Vue{W, r0, p, false}, Vue{W, p, m, false}, Vue{W, r0, m, false},
+                             false, a.tampon);
+            return -1;
+        }
+        case Etape::apres:
+            if constexpr (pivote) a.echangerColonnes(m, q, p, m);
+            return -1;
+        }
+        return -1;
     }
 
     bool executer(int t, int place) {
@@ -253,22 +345,15 @@ struct GrapheLU {
         const int P0 = d.K * NB, P1 = minimum(n, P0 + NB);
         const int J0 = d.J * NB, J1 = minimum(n, J0 + NB);
         switch (d.genre) {
-        case Tache::D: {
-            int etape;
-            if constexpr (pivote) {
-                etape = a.panneau(P0, P1);
-                if (etape < 0) emballerPanneau(Vue{W, P1, P0, false}, n - P1, 0, n - P1, P1 - P0, panneauEmballe(d.K));
-            } else {
-                a.n = P1;  // the diagonal block's rows alone
-                etape = panneauRecursif<Soustraire>(a, W, P0, P1);
-            }
+        case Tache::E: {
+            const int etape = executerEtape(a, P0, plan(d.K)[d.J], d.I);
             if (etape < 0) return true;
             nul->store(etape, std::memory_order_relaxed);
             return false;
         }
         case Tache::L: {
             const int r0 = P1 + d.I * HT, r1 = finMorceau(n, P1, d.I);
-            panneauLignes<Soustraire>(a, W, P0, P1, r0, r1);
+            if constexpr (!pivote) panneauLignes<Soustraire>(a, W, P0, P1, r0, r1);
             emballerPanneau(Vue{W, P1, P0, false}, n - P1, r0 - P1, r1 - P1, P1 - P0, panneauEmballe(d.K));
             return true;
         }
@@ -300,11 +385,10 @@ int factoriserEnTuiles(int n, Algo &a, int fils) {
     using G = GrapheLU<Soustraire, Algo>;
     EspaceTuiles e(fils, G::partages(n), G::entiers(n));
     if (!e.pret()) return -3;
-    const int T = blocs(n);
-    G::numeroter(n, e.entiers);
     std::atomic<int> nul{-1};
-    G g{n, T, e.entiers, e.entiers + T + 1, a, &e, &nul};
-    Ordonnanceur<G> o(g, e.entiers + 2 * (T + 1));
+    G g{n, blocs(n), nullptr, nullptr, nullptr, a, &e, &nul, {}, {}};
+    const long numeros = g.numeroter(e.entiers);
+    Ordonnanceur<G> o(g, e.entiers + numeros);
     o.executer(fils);
     return nul.load(std::memory_order_relaxed);
 }
