@@ -139,3 +139,22 @@ private:
     std::mutex m_;
     std::condition_variable pret_;
 };
+
+// f(i, place) for the independent pieces i in [0, morceaux), each taken by
+// the next thread free among `fils` (on the calling thread alone when fils
+// is 1: the runtime is not entered), `place` the thread's slot in
+// [0, fils).
+template <typename F>
+void enParallele(int morceaux, int fils, F f) {
+    if (fils <= 1 || morceaux < 2) {
+        for (int i = 0; i < morceaux; i++) f(i, 0);
+        return;
+    }
+    preparerEquipe(fils);
+    std::atomic<int> suivant{0}, places{0};
+    SOLVEURS_OMP(omp parallel num_threads(fils))
+    {
+        const int place = places.fetch_add(1, std::memory_order_relaxed);
+        for (int i; (i = suivant.fetch_add(1, std::memory_order_relaxed)) < morceaux;) f(i, place);
+    }
+}

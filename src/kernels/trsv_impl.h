@@ -71,9 +71,14 @@ inline long pasDeLignes(int n) {
     return (ld / 8) % 2 == 0 ? ld + 8 : ld;
 }
 
-void parLignes(int n, long ld, double *const *W, double *T) {
-    for (int x = 0; x < n; x++)
-        for (int y = 0; y < n; y++) T[y * ld + x] = W[x][y];
+// Rows [y0, y1) of T, by tiles that stay in L1 both ways.
+void parLignes(int n, long ld, double *const *W, double *T, int y0, int y1) {
+    constexpr int kTuile = 32;
+    for (int x0 = 0; x0 < n; x0 += kTuile)
+        for (int y = y0; y < y1; y++) {
+            double *t = T + y * ld;
+            for (int x = x0; x < n && x < x0 + kTuile; x++) t[x] = W[x][y];
+        }
 }
 
 // Right-hand sides [i0, i0 + LARG): the unit vectors, then the forward
@@ -112,30 +117,17 @@ void blocInverse(int n, long ld, const double *T, int i0, bool Lfini, double *E,
 bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
     const long ld = pasDeLignes(n), carre = ld * n, taille = static_cast<long>(n) * LARG;
     const int blocs = (n + LARG - 1) / LARG;
-    // The whole team even when there are fewer blocks than threads: a team
-    // of another size costs more to start than idle threads.
     int fils = n >= kSeuilInverse && blocs > 1 ? filsPermis() : 1;
     if (fils > 1 && omp_in_parallel()) fils = 1;
     Espace espace(carre + static_cast<long>(fils) * 3 * taille);
     double *T = espace.get();
     if (T == nullptr) return false;
-    parLignes(n, ld, W, T);
-    const auto bloc = [&](int b, int place) {
+    // Each thread takes the next piece: a thread that the system holds up
+    // delays one piece, not the others.
+    enParallele(blocs, fils, [&](int b, int) { parLignes(n, ld, W, T, b * LARG, minimum(n, (b + 1) * LARG)); });
+    enParallele(blocs, fils, [&](int b, int place) {
         double *E = T + carre + static_cast<long>(place) * 3 * taille;
         blocInverse(n, ld, T, b * LARG, Lfini, E, E + taille, E + 2 * taille, final);
-    };
-    if (fils == 1) {
-        for (int b = 0; b < blocs; b++) bloc(b, 0);
-        return true;
-    }
-    // Each thread takes the next block: a thread that the system holds up
-    // delays one block, not the others.
-    preparerEquipe(fils);
-    std::atomic<int> suivant{0}, places{0};
-    SOLVEURS_OMP(omp parallel num_threads(fils))
-    {
-        const int place = places.fetch_add(1, std::memory_order_relaxed);
-        for (int b; (b = suivant.fetch_add(1, std::memory_order_relaxed)) < blocs;) bloc(b, place);
-    }
+    });
     return true;
 }
