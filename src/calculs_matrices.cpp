@@ -99,13 +99,7 @@ matrice *deuxSubstitutions(const matrice *L, Substitution descente, const matric
 }
 
 // The cells of W below its diagonal move to L (made by id), leaving U.
-void separerFacteurs(int n, matrice *W, matrice *L) {
-    for (int c = 0; c < n; c++)
-        for (int r = c + 1; r < n; r++) {
-            L->values[c][r] = W->values[c][r];
-            W->values[c][r] = 0.0;
-        }
-}
+void separerFacteurs(int n, matrice *W, matrice *L) { k::separer(n, W->values, L->values); }
 
 // Whether every cell of L below its diagonal is finite.
 bool inferieureFinie(int n, const matrice *L) {

@@ -79,6 +79,10 @@ inline bool inverserLU(int n, double *const *W, double *const *final, bool Lfini
     return noyaux().inverserLU(n, W, final, Lfini);
 }
 
+// L's cells below the diagonal moved from W (the LU workspace) to L, where
+// they were 0.0; W keeps U, with 0.0 below its diagonal.
+inline void separer(int n, double *const *W, double *const *L) { noyaux().separer(n, W, L); }
+
 }  // namespace solveurs::kernels
 
 #endif

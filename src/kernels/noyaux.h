@@ -25,6 +25,7 @@ struct Noyaux {
     void (*remontee)(int n, double *const *U, const double *b, double *res);
     void (*remonteeTransposee)(int n, double *const *B, const double *b, double *res);
     bool (*inverserLU)(int n, double *const *W, double *const *final, bool Lfini);
+    void (*separer)(int n, double *const *W, double *const *L);
 };
 
 namespace portable {
