@@ -11,7 +11,7 @@ install(TARGETS solveurs EXPORT solveursTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/solveurs DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES docs/solveurs.1 docs/solveurs-resoudre.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES docs/API.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/API.md docs/distribue.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY Matrices DESTINATION ${CMAKE_INSTALL_DATADIR}/solveurs)
 
 set(SOLVEURS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/solveurs)
