@@ -417,23 +417,16 @@ bool permutationAcceptee(int n, const int *perm) {
 }
 
 // Column j of x solves L.U.x = P.b(column j): y = P.b(j), then the two
-// substitutions, as resolutionLU2 makes them.
-matrice *resoudreColonnes(int n, const int *perm, const matrice *b, const matrice *L, Substitution descente,
+// substitutions, as resolutionLU2 makes them (L's unit diagonal implied
+// for `unite`).
+matrice *resoudreColonnes(int n, const int *perm, const matrice *b, const matrice *L, bool unite,
                           const matrice *U) {
     matrice *x = constructMatrice(b->size_x, n, 0.0);
     matrice *Pb = vecteurNul(n);
     matrice *y = vecteurNul(n);
     if (x != nullptr && Pb != nullptr && y != nullptr) {
-        for (int j = 0; j < b->size_x; j++) {
-            const double *bj = b->values[j];
-            double *pb = Pb->values[0], *yj = y->values[0];
-            for (int i = 0; i < n; i++) {
-                pb[i] = bj[perm[i]];
-                yj[i] = 0.0;
-            }
-            descente(n, L->values, pb, yj);
-            k::remontee(n, U->values, yj, x->values[j]);
-        }
+        k::resoudreColonnes(n, perm, b->size_x, b->values, L->values, unite, U->values, x->values, Pb->values[0],
+                            y->values[0]);
     } else {
         freeMatrice(x);
         x = sansMemoire(b->size_x, n);
@@ -495,7 +488,7 @@ matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice
         ecrire(msg::kSansColonne);
         return nullptr;
     }
-    return resoudreColonnes(n, perm, b, L, k::descente, U);
+    return resoudreColonnes(n, perm, b, L, false, U);
 }
 
 matrice *resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
@@ -505,7 +498,7 @@ matrice *resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
     if (perm == nullptr) return sansMemoire(n, n);
     matrice *W = facteursPivot(A, perm);
     // L's unit diagonal is implied: the division by 1.0 of descente.
-    matrice *x = W != nullptr ? resoudreColonnes(n, perm, b, W, k::descenteUnite, W) : nullptr;
+    matrice *x = W != nullptr ? resoudreColonnes(n, perm, b, W, true, W) : nullptr;
     freeMatrice(W);
     std::free(perm);
     return x;

@@ -83,6 +83,16 @@ inline bool inverserLU(int n, double *const *W, double *const *final, bool Lfini
 // they were 0.0; W keeps U, with 0.0 below its diagonal.
 inline void separer(int n, double *const *W, double *const *L) { noyaux().separer(n, W, L); }
 
+// Column j of X (+0.0 on entry or not: it is written whole) solves
+// L.U.x = P.b(column j) for the columns of B: b's rows in the order of perm,
+// then the forward solve with L (a unit diagonal for `unite`) and the back
+// solve with U, each as descente / descenteUnite and remontee give them.
+// pb and y are n doubles each, the calling thread's.
+inline void resoudreColonnes(int n, const int *perm, int colonnes, double *const *B, double *const *L, bool unite,
+                             double *const *U, double *const *X, double *pb, double *y) {
+    noyaux().resoudreColonnes(n, perm, colonnes, B, L, unite, U, X, pb, y);
+}
+
 }  // namespace solveurs::kernels
 
 #endif

@@ -26,6 +26,8 @@ struct Noyaux {
     void (*remonteeTransposee)(int n, double *const *B, const double *b, double *res);
     bool (*inverserLU)(int n, double *const *W, double *const *final, bool Lfini);
     void (*separer)(int n, double *const *W, double *const *L);
+    void (*resoudreColonnes)(int n, const int *perm, int colonnes, double *const *B, double *const *L, bool unite,
+                             double *const *U, double *const *X, double *pb, double *y);
 };
 
 namespace portable {

@@ -41,6 +41,38 @@ void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
     remonteeDe<true>(n, B, b, res);
 }
 
+// Column j of X solves L.U.x = P.b(column j) for j in [0, colonnes): the
+// right-hand side's rows in the order of perm into pb, the forward solve
+// (with a unit diagonal for `unite`) into y, the back solve into X's
+// column. On several threads the columns are shared out, each thread with
+// a pb and a y of its own (on the calling thread's pb and y when those
+// cannot be allocated); each column's arithmetic is the same.
+void resoudreUne(int n, const int *perm, const double *bj, double *const *L, bool unite, double *const *U,
+                 double *xj, double *pb, double *y) {
+    for (int i = 0; i < n; i++) {
+        pb[i] = bj[perm[i]];
+        y[i] = 0.0;
+    }
+    if (unite)
+        descenteDe<true>(n, L, pb, y);
+    else
+        descenteDe<false>(n, L, pb, y);
+    remonteeDe<false>(n, U, y, xj);
+}
+
+void resoudreColonnes(int n, const int *perm, int colonnes, double *const *B, double *const *L, bool unite,
+                      double *const *U, double *const *X, double *pb, double *y) {
+    const double travail = static_cast<double>(n) * n * colonnes;
+    int fils = colonnes > 1 && travail >= kSeuilProduit ? filsPermis() : 1;
+    if (fils > 1 && omp_in_parallel()) fils = 1;
+    Espace espace(fils > 1 ? 2L * n * fils : 1);
+    if (fils > 1 && espace.get() == nullptr) fils = 1;
+    enParallele(colonnes, fils, [&](int j, int place) {
+        double *p = fils > 1 ? espace.get() + 2L * n * place : pb;
+        resoudreUne(n, perm, B[j], L, unite, U, X[j], p, fils > 1 ? p + n : y);
+    });
+}
+
 // Right-hand sides side by side: R[x * LARG + v] is entry x of right-hand
 // side i0 + v, for a block of LARG of them. Row y is solved from the terms k
 // in [debut, fin) ascending (the caller leaves out only terms that are exact
