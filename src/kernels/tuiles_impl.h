@@ -398,7 +398,11 @@ int factoriserEnTuiles(int n, Algo &a, int fils) {
 // [J0, n) of block J cut into chunks of HT rows from J0 (the first holds
 // the diagonal block: its tiles above the diagonal are skipped); then its
 // panel: D(J), the chunks L(J,c), and P(J) for the whole panel done. A
-// chunk of updates takes step K after step K - 1.
+// chunk of updates takes step K after step K - 1, and after the chunks of
+// panel K that hold its rows and block J's rows (it reads them packed); the
+// diagonal block D(J) waits for the first chunk of updates only, a chunk of
+// the panel for the updates of its own rows: the next panel starts while
+// the last step's updates of the rows further down still run.
 
 struct GrapheCholesky {
     int n, T;
@@ -436,6 +440,24 @@ struct GrapheCholesky {
         return (T + 1) + memoireGraphe(static_cast<int>(total));
     }
 
+    // The chunk of panel K that holds row r (r at or below its diagonal
+    // block's end), and the chunk of updates of block J that holds it.
+    int morceauDe(int K, int r) const { return minimum((r - (K + 1) * NB) / HT, C(K) - 1); }
+    static int trancheDe(int J, int r) { return (r - J * NB) / HT; }
+    // Whether U(K,J,I) reads chunk c of panel K: its rows, or block J's.
+    bool lit(int K, int J, int I, int c) const {
+        const int r0 = J * NB + I * HT, r1 = minimum(n, r0 + HT) - 1;
+        return c == morceauDe(K, J * NB) || (c >= morceauDe(K, r0) && c <= morceauDe(K, r1));
+    }
+    int lectures(int K, int J, int I) const {
+        int total = 0;
+        for (int c = 0; c < C(K); c++) total += lit(K, J, I, c) ? 1 : 0;
+        return total;
+    }
+    // The chunks of updates of block J that hold rows of chunk c of its panel.
+    int premiereTranche(int J, int c) const { return trancheDe(J, (J + 1) * NB + c * HT); }
+    int derniereTranche(int J, int c) const { return trancheDe(J, finMorceau(n, (J + 1) * NB, c) - 1); }
+
     int taches() const { return col[T]; }
     int tacheMiseAJour(int K, int J, int I) const { return col[J] + K * RC(J) + I; }
     int diagonale(int J) const { return col[J] + J * RC(J); }
@@ -456,10 +478,12 @@ struct GrapheCholesky {
     int dependances(int t) const {
         const Tache d = decoder(t);
         switch (d.genre) {
-        case Tache::D: return (d.J == 0 ? 0 : RC(d.J)) + miseAJourDe(d.K - kAnneau);
-        case Tache::L: return 1;
+        case Tache::D: return (d.J == 0 ? 0 : 1) + miseAJourDe(d.K - kAnneau);
+        case Tache::L:
+            if (d.K == 0 || (d.K + 1) * NB >= n) return 1;
+            return 1 + derniereTranche(d.K, d.I) - premiereTranche(d.K, d.I) + 1;
         case Tache::P: return C(d.K);
-        case Tache::U: return 1 + (d.K > 0 ? 1 : 0);
+        case Tache::U: return lectures(d.K, d.J, d.I) + (d.K > 0 ? 1 : 0);
         }
         return 0;
     }
@@ -471,13 +495,24 @@ struct GrapheCholesky {
         case Tache::D:
             for (int c = 0; c < C(d.K); c++) f(diagonale(d.K) + 1 + c);
             break;
-        case Tache::L: f(panneau(d.K)); break;
-        case Tache::P:
+        case Tache::L:
+            f(panneau(d.K));
+            if ((d.K + 1) * NB >= n) break;
             for (int J = d.K + 1; J < T; J++)
-                for (int I = 0; I < RC(J); I++) f(tacheMiseAJour(d.K, J, I));
+                for (int I = 0; I < RC(J); I++)
+                    if (lit(d.K, J, I, d.I)) f(tacheMiseAJour(d.K, J, I));
             break;
+        case Tache::P: break;
         case Tache::U:
-            f(d.K + 1 == d.J ? diagonale(d.J) : tacheMiseAJour(d.K + 1, d.J, d.I));
+            if (d.K + 1 < d.J) {
+                f(tacheMiseAJour(d.K + 1, d.J, d.I));
+            } else {
+                if (d.I == 0) f(diagonale(d.J));
+                if ((d.J + 1) * NB < n)
+                    for (int c = 0; c < C(d.J); c++)
+                        if (d.I >= premiereTranche(d.J, c) && d.I <= derniereTranche(d.J, c))
+                            f(diagonale(d.J) + 1 + c);
+            }
             if (d.K + kAnneau < T) f(diagonale(d.K + kAnneau));
             break;
         }
