@@ -14,6 +14,7 @@
 #   FILS=<cores - 1>            the many-thread count ("every core but one")
 #   CHARGE=1                    0: no table under load
 #   CHARGE_BOUCLES=<cores / 2>  busy loops of the load
+#   ORDRES_CHARGE=<ORDRES>      orders of the table under load
 #   ECHELLE=1                   0: no scaling run (docs/fils.dat and .png kept)
 #   ORDRE_ECHELLE=4000          order of the scaling run
 #   FILS_ECHELLE=1,2,4,..,FILS  its thread counts
@@ -28,6 +29,7 @@ build=${1:-build}
 coeurs=$(nproc)
 tous=${FILS:-$(( coeurs > 1 ? coeurs - 1 : 1 ))}   # every core but one
 ordres=${ORDRES:-1000,2000,4000,8000}
+ordres_charge=${ORDRES_CHARGE:-$ordres}
 repetitions=${REPETITIONS:-3}
 operations=${OPERATIONS:-}
 avec_charge=${CHARGE:-1}
@@ -102,9 +104,9 @@ mesurer "$tmp/table" "$fils_table" --ordres "$ordres" --repetitions "$repetition
 
 if [ "$avec_charge" != 0 ]; then
   if command -v stress-ng >/dev/null; then quoi="stress-ng --cpu $boucles"; else quoi="$boucles shell busy loops"; fi
-  echo "under load ($quoi): orders $ordres, threads $fils_table" >&2
+  echo "under load ($quoi): orders $ordres_charge, threads $fils_table" >&2
   demarrer_charge
-  mesurer "$tmp/charge" "$fils_table" --ordres "$ordres" --repetitions "$repetitions"
+  mesurer "$tmp/charge" "$fils_table" --ordres "$ordres_charge" --repetitions "$repetitions"
   arreter_charge
 fi
 
