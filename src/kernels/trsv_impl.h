@@ -36,7 +36,37 @@ void remonteeDe(int n, double *const *T, const double *b, double *res) {
     }
 }
 
-void remontee(int n, double *const *U, const double *b, double *res) { remonteeDe<false>(n, U, b, res); }
+// The back solve with U read from its columns, its rows copied kRangs at a
+// time into a block (each row's terms then in sequence): above some order
+// a row's terms, one a column, would each take a page of their own, more
+// pages than the processor keeps at hand (measured here: at 4000, 62 ms
+// against 28 by blocks; at 3000, 11 against 15). Each entry's sum is the
+// one of remonteeDe, term for term; without the block's memory, remonteeDe
+// itself.
+constexpr int kRangs = 256;
+constexpr int kSeuilRangs = 3500;
+
+void remontee(int n, double *const *U, const double *b, double *res) {
+    Espace espace(n >= kSeuilRangs ? static_cast<long>(kRangs) * n : 1);
+    if (n < kSeuilRangs || espace.get() == nullptr) {
+        remonteeDe<false>(n, U, b, res);
+        return;
+    }
+    double *R = espace.get();  // R[i * n + x]: U(y0 + i, x)
+    for (int y1 = n; y1 > 0; y1 -= kRangs) {
+        const int y0 = y1 > kRangs ? y1 - kRangs : 0;
+        for (int x = y0 + 1; x < n; x++) {
+            const double *u = U[x];
+            for (int y = y0; y < y1 && y < x; y++) R[static_cast<long>(y - y0) * n + x] = u[y];
+        }
+        for (int y = y1 - 1; y >= y0; y--) {
+            const double *r = R + static_cast<long>(y - y0) * n;
+            double sum = 0.0;
+            for (int x = y + 1; x < n; x++) sum = sum + r[x] * res[x];
+            res[y] = (b[y] - sum) / U[y][y];
+        }
+    }
+}
 void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
     remonteeDe<true>(n, B, b, res);
 }
