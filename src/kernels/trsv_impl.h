@@ -46,13 +46,10 @@ void remonteeDe(int n, double *const *T, const double *b, double *res) {
 constexpr int kRangs = 256;
 constexpr int kSeuilRangs = 3500;
 
-void remontee(int n, double *const *U, const double *b, double *res) {
-    Espace espace(n >= kSeuilRangs ? static_cast<long>(kRangs) * n : 1);
-    if (n < kSeuilRangs || espace.get() == nullptr) {
-        remonteeDe<false>(n, U, b, res);
-        return;
-    }
+__attribute__((noinline, cold)) bool remonteeParRangs(int n, double *const *U, const double *b, double *res) {
+    Espace espace(static_cast<long>(kRangs) * n);
     double *R = espace.get();  // R[i * n + x]: U(y0 + i, x)
+    if (R == nullptr) return false;
     for (int y1 = n; y1 > 0; y1 -= kRangs) {
         const int y0 = y1 > kRangs ? y1 - kRangs : 0;
         for (int x = y0 + 1; x < n; x++) {
@@ -66,6 +63,11 @@ void remontee(int n, double *const *U, const double *b, double *res) {
             res[y] = (b[y] - sum) / U[y][y];
         }
     }
+    return true;
+}
+
+void remontee(int n, double *const *U, const double *b, double *res) {
+    if (n < kSeuilRangs || !remonteeParRangs(n, U, b, res)) remonteeDe<false>(n, U, b, res);
 }
 void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
     remonteeDe<true>(n, B, b, res);
