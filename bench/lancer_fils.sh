@@ -15,6 +15,7 @@
 #   CHARGE=1                    0: no table under load
 #   CHARGE_BOUCLES=<cores / 2>  busy loops of the load
 #   ORDRES_CHARGE=<ORDRES>      orders of the table under load
+#   ORDRES_UN_FIL=<ORDRES>      orders of the main table also timed on one thread
 #   ECHELLE=1                   0: no scaling run (docs/fils.dat and .png kept)
 #   ORDRE_ECHELLE=4000          order of the scaling run
 #   FILS_ECHELLE=1,2,4,..,FILS  its thread counts
@@ -30,6 +31,7 @@ coeurs=$(nproc)
 tous=${FILS:-$(( coeurs > 1 ? coeurs - 1 : 1 ))}   # every core but one
 ordres=${ORDRES:-1000,2000,4000,8000}
 ordres_charge=${ORDRES_CHARGE:-$ordres}
+ordres_un_fil=${ORDRES_UN_FIL:-$ordres}
 repetitions=${REPETITIONS:-3}
 operations=${OPERATIONS:-}
 avec_charge=${CHARGE:-1}
@@ -99,8 +101,14 @@ joindre() {  # the two sides, line by line: op|input|n|threads|ours best|ours me
     { print $1, $2, $3, $4, $5, $6, $11, $12 }'
 }
 
-echo "table: orders $ordres, threads $fils_table, $repetitions repetitions" >&2
-mesurer "$tmp/table" "$fils_table" --ordres "$ordres" --repetitions "$repetitions"
+echo "table: orders $ordres, threads $fils_table (one thread at $ordres_un_fil), $repetitions repetitions" >&2
+if [ "$ordres_un_fil" = "$ordres" ] || [ "$tous" -le 1 ]; then
+  mesurer "$tmp/table" "$fils_table" --ordres "$ordres" --repetitions "$repetitions"
+else  # one thread first, at its orders, then every core but one at all of them
+  mesurer "$tmp/un" 1 --ordres "$ordres_un_fil" --repetitions "$repetitions"
+  mesurer "$tmp/tous" "$tous" --ordres "$ordres" --repetitions "$repetitions"
+  for cote in nous eux; do cat "$tmp/un.$cote" "$tmp/tous.$cote" > "$tmp/table.$cote"; done
+fi
 
 if [ "$avec_charge" != 0 ]; then
   if command -v stress-ng >/dev/null; then quoi="stress-ng --cpu $boucles"; else quoi="$boucles shell busy loops"; fi
