@@ -3,6 +3,10 @@
 // optimisation, by two compilers, run on both instruction sets and at
 // several thread counts: every fingerprint must be the same.
 //   empreinte [order,order,...]    (default: orders from 1 to 250)
+//   empreinte --seuils [count,...] prints the orders either side of every
+//                                  size by which work is cut among threads
+//                                  (kernels/decoupe.h), for those counts
+#include <sched.h>
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 
@@ -12,7 +16,11 @@
 #include <cstring>
 #include <cstdlib>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
+
+#include "kernels/decoupe.h"
 
 namespace {
 
@@ -30,19 +38,98 @@ void melanger(const matrice *m) {
         }
 }
 
+// "n,n,...": the numbers up to the first thing that is not one.
+std::vector<int> liste(const char *s) {
+    std::vector<int> v;
+    while (*s != '\0') {
+        char *fin;
+        const long n = std::strtol(s, &fin, 10);
+        if (fin == s) break;
+        v.push_back(static_cast<int>(n));
+        s = *fin == ',' ? fin + 1 : fin;
+    }
+    return v;
+}
+
+int processeurs() {
+    cpu_set_t ens;
+    CPU_ZERO(&ens);
+    return sched_getaffinity(0, sizeof ens, &ens) == 0 && CPU_COUNT(&ens) > 0 ? CPU_COUNT(&ens) : 1;
+}
+
+// The right-hand sides of a solve by columns of order n whose work reaches
+// kSeuilProduit: at least two, at most kColonnesMax.
+constexpr int kColonnesMax = 64;
+int colonnesAuSeuil(int n) {
+    const double parColonne = static_cast<double>(n) * n;
+    const double c = std::ceil(solveurs::kernels::kSeuilProduit / parColonne);
+    return c < 2 ? 2 : c > kColonnesMax ? kColonnesMax : static_cast<int>(c);
+}
+
+// The orders that reach every size of kernels/decoupe.h from both sides,
+// for products run on the thread counts `fils` (0: every processor).
+std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
+    using namespace solveurs::kernels;
+    std::set<int> o = {1, 2, 3, 5, 8, 16, 17, 33};
+    const auto autour = [&](long n) {
+        for (long d = -1; d <= 1; d++)
+            if (n + d >= 1) o.insert(static_cast<int>(n + d));
+    };
+    // The tiles: their threshold, every block boundary up to three blocks
+    // past it, and the rows below the first block filling one, two, three
+    // update tasks.
+    autour(kSeuilTuiles);
+    for (long j = 1; j * kColonnesParBloc <= kSeuilTuiles + 3L * kColonnesParBloc; j++) autour(j * kColonnesParBloc);
+    for (long j = 1; j <= 3; j++) autour(kColonnesParBloc + j * kLignesParTache);
+    // The product: the order whose cube reaches kSeuilProduit, then for
+    // each count the first order from there that cuts into a block of work
+    // per thread; the blocks' own sizes; the chunk of columns.
+    long seuil = 1;
+    while (static_cast<double>(seuil) * seuil * seuil < kSeuilProduit) seuil++;
+    autour(seuil);
+    for (int f : fils) {
+        const long t = f == 0 ? processeurs() : f;
+        if (t < 2) continue;
+        long n = seuil;
+        const auto parts = [](long a, long b) { return (a + b - 1) / b; };
+        while (parts(n, kLignesParBloc) * parts(n < kColonnesParChunk ? n : kColonnesParChunk, kColonnesParGroupe) < t)
+            n++;
+        autour(n);
+    }
+    autour(kLignesParBloc);
+    autour(kColonnesParGroupe);
+    o.insert(kColonnesParChunk);
+    o.insert(kColonnesParChunk + 1);
+    // The solve by columns: the first order whose kColonnesMax columns reach
+    // the product's threshold.
+    long colonnes = 1;
+    while (static_cast<double>(colonnes) * colonnes * kColonnesMax < kSeuilProduit) colonnes++;
+    autour(colonnes);
+    // The inverse: its threshold and the first multiples of its blocks of
+    // right-hand sides from there.
+    autour(kSeuilInverse);
+    const long premier = (kSeuilInverse + kSecondsMembres - 1) / kSecondsMembres * kSecondsMembres;
+    for (long j = 0; j < 3; j++) autour(premier + j * kSecondsMembres);
+    // Past two chunks of columns, with a partial last block, update task,
+    // group and register tile: the widest cuts.
+    o.insert(2 * kColonnesParChunk + kColonnesParBloc / 2 + 3);
+    return o;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::string(argv[1]) == "--seuils") {
+        const std::set<int> o = ordresDesSeuils(liste(argc > 2 ? argv[2] : "2"));
+        std::string texte;
+        for (int n : o) texte += (texte.empty() ? "" : ",") + std::to_string(n);
+        std::printf("%s\n", texte.c_str());
+        return 0;
+    }
     std::mt19937_64 gen(7);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::vector<int> ordres = {1, 2, 3, 5, 8, 17, 33, 64, 65, 100, 150, 250};
-    if (argc > 1) {
-        ordres.clear();
-        for (char *s = argv[1]; *s != '\0';) {
-            ordres.push_back(static_cast<int>(std::strtol(s, &s, 10)));
-            if (*s == ',') s++;
-        }
-    }
+    if (argc > 1) ordres = liste(argv[1]);
     for (int n : ordres) {
         matrice *A = constructMatrice(n, n, 0.0);
         matrice *b = constructMatrice(1, n, 0.0);
@@ -62,11 +149,18 @@ int main(int argc, char **argv) {
         matrice *G = constructMatrice(n, n, 0.0);
         for (int x = 0; x < n; x++)
             for (int y = 0; y < n; y++) G->values[x][y] = u(gen);
-        matrice *rp[] = {resolutionLUPivot(G, b), inversePivot(G)};
+        // Right-hand sides enough for the solve column by column to reach
+        // the product's threshold, and so to be shared among threads.
+        const int c = colonnesAuSeuil(n);
+        matrice *B = constructMatrice(c, n, 0.0);
+        for (int x = 0; x < c; x++)
+            for (int y = 0; y < n; y++) B->values[x][y] = u(gen);
+        matrice *rp[] = {resolutionLUPivot(G, b), inversePivot(G), resolutionLUPivot(G, B)};
         for (matrice *m : rp) {
             melanger(m);
             freeMatrice(m);
         }
+        freeMatrice(B);
         std::vector<int> perm(static_cast<std::size_t>(n));
         matricePair paires[] = {FactLU(A), FactLUPivot(G, perm.data())};
         for (matricePair p : paires) {

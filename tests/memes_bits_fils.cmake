@@ -1,24 +1,43 @@
-# Runs the fingerprint at several thread counts and on both instruction sets
-# and fails unless every run prints the bytes of the one-thread run.
-#   -DEMPREINTE=<program> -DORDRES=<n,n,...> -DFILS=<count;count;...>
-string(REPLACE "," ";" FILS "${FILS}")
-set(ENV{SOLVEURS_NUM_THREADS} 1)
-unset(ENV{SOLVEURS_ISA})
-execute_process(COMMAND ${EMPREINTE} ${ORDRES} OUTPUT_VARIABLE reference RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "one thread: exit status ${rc}")
-endif()
-foreach(isa best portable)
-  if(isa STREQUAL "portable")
-    set(ENV{SOLVEURS_ISA} portable)
+# The fingerprint of every solver (empreinte) at one thread count on one
+# instruction set, against the one-thread run on the processor's best.
+#   -DEMPREINTE=<program> -DREFERENCE=<file> -DFILS=1,2,3,5,8,0 -DECRIRE=ON
+#       writes the one-thread run to <file>: its orders first, those the
+#       program derives from the sizes that cut work among threads for the
+#       counts FILS (empreinte --seuils), then its output;
+#   -DEMPREINTE=<program> -DREFERENCE=<file> -DISA=best|portable -DFILS=<count>
+#       fails unless the run at that count prints the same bytes.
+if(ECRIRE)
+  execute_process(COMMAND ${EMPREINTE} --seuils ${FILS} OUTPUT_VARIABLE ordres RESULT_VARIABLE rc
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0 OR NOT ordres MATCHES "^[0-9]+(,[0-9]+)*$")
+    message(FATAL_ERROR "empreinte --seuils: status ${rc}, \"${ordres}\"")
   endif()
-  foreach(fils ${FILS})
-    set(ENV{SOLVEURS_NUM_THREADS} ${fils})
-    execute_process(COMMAND ${EMPREINTE} ${ORDRES} OUTPUT_VARIABLE sortie RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0 OR NOT sortie STREQUAL reference)
-      message(FATAL_ERROR "SOLVEURS_NUM_THREADS=${fils} (${isa} kernels), status ${rc}:\n${sortie}\n"
-                          "one thread:\n${reference}")
-    endif()
-  endforeach()
-endforeach()
-message(STATUS "the same bits at ${FILS} threads, on both instruction sets:\n${reference}")
+  set(ENV{SOLVEURS_NUM_THREADS} 1)
+  unset(ENV{SOLVEURS_ISA})
+  execute_process(COMMAND ${EMPREINTE} ${ordres} OUTPUT_VARIABLE sortie RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "one thread: exit status ${rc}")
+  endif()
+  file(WRITE ${REFERENCE} "${ordres}\n${sortie}")
+  message(STATUS "one thread, orders ${ordres}:\n${sortie}")
+  return()
+endif()
+file(READ ${REFERENCE} reference)
+string(FIND "${reference}" "\n" fin)
+string(SUBSTRING "${reference}" 0 ${fin} ordres)
+math(EXPR fin "${fin} + 1")
+string(SUBSTRING "${reference}" ${fin} -1 reference)
+if(ISA STREQUAL "portable")
+  set(ENV{SOLVEURS_ISA} portable)
+elseif(ISA STREQUAL "best")
+  unset(ENV{SOLVEURS_ISA})
+else()
+  message(FATAL_ERROR "ISA=${ISA}: best or portable")
+endif()
+set(ENV{SOLVEURS_NUM_THREADS} ${FILS})
+execute_process(COMMAND ${EMPREINTE} ${ordres} OUTPUT_VARIABLE sortie RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT sortie STREQUAL reference)
+  message(FATAL_ERROR "SOLVEURS_NUM_THREADS=${FILS} (${ISA} kernels), status ${rc}:\n${sortie}\n"
+                      "one thread:\n${reference}")
+endif()
+message(STATUS "the bits of one thread at ${FILS} threads (${ISA} kernels), orders ${ordres}")

@@ -2,25 +2,36 @@
 // operation, the first, then the second, ... allocation of the call fails
 // until a run needs no more: each time no crash, either no result or
 // exactly the result of the run without failure, and, once that result is
-// released, nothing left allocated.
+// released, nothing left allocated. With threads allowed, past the orders
+// from which the work is shared among them, the result when there is one is
+// that of one thread, and no result comes with the memory message.
 //
 // The allocator is wrapped at link time (-Wl,--wrap=malloc,...): every call
 // of this executable's objects, the library's included, goes through the
-// counters below (the C++ runtime's and OpenMP's own allocations do not).
+// counters below, from whichever thread (the C++ runtime's and OpenMP's own
+// allocations do not: test_echec_fils.cpp preloads an allocator for those).
 #include <gtest/gtest.h>
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
+#include <solveurs/parallele.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "kernels/decoupe.h"
 #include "support.h"
 
 extern "C" {
@@ -33,29 +44,63 @@ void __real_free(void *p);
 
 namespace {
 
-// One call watched at a time, on the test's thread.
+// One call watched at a time, started and stopped by the test's thread.
+// While it lasts every thread's allocations count (a call on several
+// threads runs its tasks on the runtime's), hence the atomic counters and
+// the set of live blocks under a lock.
 struct Surveillance {
-    bool active = false;
-    long echecA = 0;        // the allocation that fails, from 1 (0: none)
-    long allocations = 0;   // counted while active
-    bool echouee = false;   // whether the planned failure happened
-    std::unordered_set<void *> *vivants = nullptr;
+    std::atomic<bool> active{false};
+    std::atomic<long> echecA{0};       // the allocation that fails, from 1 (0: none)
+    std::atomic<long> allocations{0};  // counted while active
+    std::atomic<bool> echouee{false};  // whether the planned failure happened
+    std::atomic<std::size_t> taille{0};  // the size it asked for
+    std::mutex verrou;
+    std::unordered_set<void *> *vivants = nullptr;  // under verrou
 };
 
 Surveillance s;
 
-void *compter(void *p) {
-    if (p != nullptr && s.active) {
-        s.active = false;  // the set allocates through the C++ runtime, not here
-        s.vivants->insert(p);
-        s.active = true;
+// The set allocates through the C++ runtime, not through the wrappers;
+// should that change, its own blocks are not counted.
+thread_local bool dansLeCompte = false;
+
+void surveiller(long echec, std::unordered_set<void *> *vivants) {
+    {
+        std::lock_guard<std::mutex> g(s.verrou);
+        s.vivants = vivants;
     }
+    s.echecA = echec;
+    s.allocations = 0;
+    s.echouee = false;
+    s.active = true;
+}
+
+void arreter() { s.active = false; }
+
+void noter(void *p, bool vivant) {
+    if (p == nullptr || !s.active || dansLeCompte) return;
+    dansLeCompte = true;
+    {
+        std::lock_guard<std::mutex> g(s.verrou);
+        if (s.vivants != nullptr) {
+            if (vivant)
+                s.vivants->insert(p);
+            else
+                s.vivants->erase(p);
+        }
+    }
+    dansLeCompte = false;
+}
+
+void *compter(void *p) {
+    noter(p, true);
     return p;
 }
 
-bool echouer() {
-    if (!s.active) return false;
-    if (++s.allocations != s.echecA) return false;
+bool echouer(std::size_t taille) {
+    if (!s.active || dansLeCompte) return false;
+    if (s.allocations.fetch_add(1) + 1 != s.echecA.load()) return false;
+    s.taille = taille;
     s.echouee = true;
     return true;
 }
@@ -63,22 +108,18 @@ bool echouer() {
 }  // namespace
 
 extern "C" {
-void *__wrap_malloc(std::size_t n) { return echouer() ? nullptr : compter(__real_malloc(n)); }
-void *__wrap_calloc(std::size_t n, std::size_t t) { return echouer() ? nullptr : compter(__real_calloc(n, t)); }
+void *__wrap_malloc(std::size_t n) { return echouer(n) ? nullptr : compter(__real_malloc(n)); }
+void *__wrap_calloc(std::size_t n, std::size_t t) { return echouer(n * t) ? nullptr : compter(__real_calloc(n, t)); }
 void *__wrap_aligned_alloc(std::size_t a, std::size_t n) {
-    return echouer() ? nullptr : compter(__real_aligned_alloc(a, n));
+    return echouer(n) ? nullptr : compter(__real_aligned_alloc(a, n));
 }
 void *__wrap_realloc(void *p, std::size_t n) {
-    if (echouer()) return nullptr;
-    if (s.active && p != nullptr) s.vivants->erase(p);
+    if (echouer(n)) return nullptr;
+    noter(p, false);
     return compter(__real_realloc(p, n));
 }
 void __wrap_free(void *p) {
-    if (s.active && p != nullptr) {
-        s.active = false;
-        s.vivants->erase(p);
-        s.active = true;
-    }
+    noter(p, false);
     __real_free(p);
 }
 }
@@ -96,11 +137,16 @@ void liberer(std::vector<matrice *> &r) {
     r.clear();
 }
 
-void ignorer(void *, const char *) {}
+// The messages of the watched calls.
+struct Messages {
+    std::mutex verrou;
+    std::vector<std::string> recus;
+};
 
-std::vector<matrice *> resultat(const Appel &f) {
-    s = Surveillance{};
-    return f();
+void recevoir(void *contexte, const char *message) {
+    auto *m = static_cast<Messages *>(contexte);
+    std::lock_guard<std::mutex> g(m->verrou);
+    m->recus.emplace_back(message);
 }
 
 std::vector<matrice *> un(matrice *m) { return {m}; }
@@ -109,6 +155,129 @@ std::vector<matrice *> paire(matricePair p) {
     std::vector<matrice *> r = {p[0], p[1]};
     std::free(p);
     return r;
+}
+
+// A call; whether it may give no result without a message whatever fails
+// (the strict reader gives its reasons to its caller's buffer); whether some
+// failure must leave it a result (a workspace for threads, whose failure
+// sends the call to one thread). Any call may fail silently on a pair's
+// two-pointer block, which has no message (FactLU, FactLUPivot, trigGauss,
+// and the calls that go through them).
+struct Cas {
+    const char *nom;
+    Appel appel;
+    bool muet = false;
+    bool contourne = false;
+};
+
+constexpr std::size_t kBlocDePaire = 2 * sizeof(matrice *);
+using Appels = std::vector<Cas>;
+
+// The memory messages: the library's, and the reader's naming a file.
+bool messageMemoire(const std::string &m) {
+    int sx = 0, sy = 0;
+    char attendu[256];
+    if (std::sscanf(m.c_str(), "[ERREUR] MEMOIRE INSUFFISANTE S_X=%d S_Y=%d", &sx, &sy) == 2) {
+        std::snprintf(attendu, sizeof attendu, "[ERREUR] MEMOIRE INSUFFISANTE S_X=%d S_Y=%d\n", sx, sy);
+        return m == attendu;
+    }
+    const char *const fichier = ": mémoire insuffisante pour une matrice de ";
+    const std::size_t i = m.find(fichier);
+    if (i == std::string::npos ||
+        std::sscanf(m.c_str() + i + std::strlen(fichier), "%d colonnes et %d lignes", &sx, &sy) != 2)
+        return false;
+    std::snprintf(attendu, sizeof attendu, "%s%d colonnes et %d lignes\n", fichier, sx, sy);
+    return m.compare(i, std::string::npos, attendu) == 0;
+}
+
+// How the calls are watched: the thread count of the watched runs (the
+// reference is one thread's), and whether each is made on a thread of its
+// own, so that the kept workspace is allocated by the call (and released
+// with the thread) rather than found ready.
+struct Regime {
+    int fils;
+    bool filNeuf;
+};
+
+// For each call: its result without failure, then its first, second, ...
+// allocation made to fail until a run needs no more.
+void echouerTourATour(const Appels &appels, const Regime &r) {
+    Messages messages;
+    setMessagerie(recevoir, &messages);
+    const auto recus = [&] {
+        std::lock_guard<std::mutex> g(messages.verrou);
+        std::vector<std::string> v;
+        v.swap(messages.recus);
+        return v;
+    };
+    for (const auto &c : appels) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_EQ(setNombreFils(1), 1);
+        arreter();
+        recus();
+        std::vector<matrice *> attendu = c.appel();  // also warms the kept workspace
+        const std::vector<std::string> messagesAttendus = recus();
+        ASSERT_EQ(setNombreFils(r.fils), 1);
+        long k = 1, contournees = 0;
+        for (;; k++) {
+            std::vector<matrice *> obtenu;
+            std::unordered_set<void *> vivants;
+            vivants.reserve(1 << 16);
+            // The result is compared before it is released, under the watch.
+            bool echec = false, aucun = false;
+            std::size_t taille = 0;
+            const auto tour = [&] {
+                surveiller(k, &vivants);
+                obtenu = c.appel();
+                s.active = false;
+                echec = s.echouee;
+                taille = s.taille;
+                for (matrice *m : obtenu) aucun = aucun || m == nullptr;
+                if (!aucun) {
+                    ASSERT_EQ(obtenu.size(), attendu.size());
+                    for (std::size_t i = 0; i < obtenu.size(); i++)
+                        EXPECT_TRUE(support::memesBits(obtenu[i], attendu[i])) << "failing allocation " << k;
+                }
+                s.active = true;
+                liberer(obtenu);
+            };
+            if (r.filNeuf) {
+                std::thread t(tour);
+                t.join();  // the thread's kept workspace released meanwhile, under the watch
+            } else {
+                tour();
+            }
+            arreter();
+            const std::size_t restes = vivants.size();
+            EXPECT_EQ(restes, 0u) << "failing allocation " << k << ": " << restes << " blocks left";
+            // A result comes with the messages of the run without failure; no
+            // result with those, and the memory message unless the call may
+            // fail silently.
+            const std::vector<std::string> m = recus();
+            if (!aucun) {
+                EXPECT_EQ(m, messagesAttendus) << "failing allocation " << k;
+            } else {
+                bool memoireDite = false;
+                for (const std::string &e : m) {
+                    const bool dite = messageMemoire(e);
+                    memoireDite = memoireDite || dite;
+                    EXPECT_TRUE(dite || std::find(messagesAttendus.begin(), messagesAttendus.end(), e) !=
+                                            messagesAttendus.end())
+                        << "failing allocation " << k << ": " << e;
+                }
+                EXPECT_TRUE(memoireDite || c.muet || taille == kBlocDePaire)
+                    << "failing allocation " << k << " (" << taille << " bytes): no result, no message";
+            }
+            if (!echec) break;
+            if (!aucun) contournees++;
+        }
+        EXPECT_GT(k, 1) << "the call allocates nothing";
+        if (c.contourne) {
+            EXPECT_GT(contournees, 0) << "no failure left a result, out of " << k - 1;
+        }
+        liberer(attendu);
+    }
+    setMessagerie(nullptr, nullptr);
 }
 
 class AllocationFailureTest : public ::testing::TestWithParam<int> {};
@@ -135,7 +304,7 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
     }
     const matrice *a = A.get(), *g = G.get(), *v = b.get(), *w = B.get(), *l = L.get(), *u = U.get();
     int *p = perm.data();
-    const std::vector<std::pair<const char *, Appel>> appels = {
+    const Appels appels = {
         {"constructMatrice", [&] { return un(constructMatrice(n, n, 1.0)); }},
         {"copy", [&] { return un(copy(a)); }},
         {"id", [&] { return un(id(n)); }},
@@ -154,41 +323,9 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
         {"resolutionLUPivot", [&] { return un(resolutionLUPivot(g, w)); }},
         {"resolutionLUPivot2", [&] { return un(resolutionLUPivot2(lu, p, w)); }},
         {"inversePivot", [&] { return un(inversePivot(g)); }},
-        {"chargerMatrice", [&] { return un(chargerMatrice(fichier.c_str(), nullptr, 0)); }},
+        {"chargerMatrice", [&] { return un(chargerMatrice(fichier.c_str(), nullptr, 0)); }, true},
     };
-    setMessagerie(ignorer, nullptr);
-    for (const auto &c : appels) {
-        SCOPED_TRACE(c.first);
-        std::vector<matrice *> attendu = resultat(c.second);  // also warms the kept workspace
-        long k = 1;
-        for (;; k++) {
-            std::size_t restes = 0;
-            std::vector<matrice *> obtenu;
-            // The result is compared before it is released.
-            std::unordered_set<void *> vivants;
-            vivants.reserve(1 << 16);
-            s = Surveillance{true, k, 0, false, &vivants};
-            obtenu = c.second();
-            s.active = false;
-            const bool echec = s.echouee;
-            bool aucun = false;
-            for (matrice *m : obtenu) aucun = aucun || m == nullptr;
-            if (!aucun) {
-                ASSERT_EQ(obtenu.size(), attendu.size());
-                for (std::size_t i = 0; i < obtenu.size(); i++)
-                    EXPECT_TRUE(support::memesBits(obtenu[i], attendu[i])) << "failing allocation " << k;
-            }
-            s.active = true;
-            liberer(obtenu);
-            s.active = false;
-            restes = vivants.size();
-            EXPECT_EQ(restes, 0u) << "failing allocation " << k << ": " << restes << " blocks left";
-            if (!echec) break;
-        }
-        EXPECT_GT(k, 1) << "the call allocates nothing";
-        liberer(attendu);
-    }
-    setMessagerie(nullptr, nullptr);
+    echouerTourATour(appels, Regime{1, false});
     freeMatrice(lu[0]);
     freeMatrice(lu[1]);
     std::free(lu);
@@ -196,5 +333,56 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, AllocationFailureTest, ::testing::Values(0, 1, 3, 40));
+
+namespace k = solveurs::kernels;
+
+// Whether a product of order n is shared among `fils` threads: past
+// kSeuilProduit, and cut into a block of work per thread at least.
+bool produitPartage(int n, int fils) {
+    const auto parts = [](int a, int b) { return (a + b - 1) / b; };
+    return static_cast<double>(n) * n * n >= k::kSeuilProduit &&
+           parts(n, k::kLignesParBloc) * parts(std::min(n, k::kColonnesParChunk), k::kColonnesParGroupe) >= fils;
+}
+
+// Three threads allowed, each watched call made on a thread of its own, at
+// an order past every threshold: the factorisations in tiles (two blocks
+// and a few columns), the product in blocks of work, the inverse's
+// right-hand sides and the columns of a solve shared. A failure of the
+// workspace for threads leaves the call on one thread, with the same bits;
+// any other, no result.
+TEST(AllocationFailureWithThreadsTest, EveryFailureGivesOneThreadsBitsOrNothing) {
+    constexpr int fils = 3;
+    int n = std::max(k::kSeuilTuiles, k::kSeuilInverse) + k::kColonnesParBloc + 5;
+    while (!produitPartage(n, fils)) n++;
+    // Right-hand sides enough for the solve by columns to be shared too.
+    const int colonnes = std::max(2, static_cast<int>(std::ceil(k::kSeuilProduit / (static_cast<double>(n) * n))));
+    support::Aleatoire rnd(support::graine() + static_cast<unsigned>(n));
+    Mat A = rnd.dominante(n), G = rnd.remplie(n, n), b = rnd.remplie(1, n), B = rnd.remplie(colonnes, n);
+    G->values[0][0] = 0.0;  // exchanges needed
+    std::vector<int> perm(static_cast<std::size_t>(n)), permLu(static_cast<std::size_t>(n));
+    ASSERT_EQ(setNombreFils(1), 1);
+    support::Paire lu(FactLUPivot(G.get(), permLu.data()));
+    ASSERT_NE(lu, nullptr);
+    const matrice *a = A.get(), *g = G.get(), *v = b.get(), *w = B.get();
+    int *p = perm.data();
+    const Appels appels = {
+        {"multiply", [&] { return un(multiply(a, g)); }},
+        {"Cholesky", [&] { return un(Cholesky(a)); }, false, true},
+        {"ResolutionCholesky", [&] { return un(ResolutionCholesky(a, v)); }, false, true},
+        {"FactLU", [&] { return paire(FactLU(a)); }, false, true},
+        {"resolutionLU", [&] { return un(resolutionLU(a, v)); }, false, true},
+        {"inverse", [&] { return un(inverse(a)); }, false, true},
+        {"trigGauss", [&] { return paire(trigGauss(a, v)); }, false, true},
+        {"ResolutionGauss", [&] { return un(ResolutionGauss(a, v)); }, false, true},
+        {"FactLUPivot", [&] { return paire(FactLUPivot(g, p)); }, false, true},
+        {"resolutionLUPivot", [&] { return un(resolutionLUPivot(g, w)); }, false, true},
+        // No factorisation: the shared columns' workspace is the only one
+        // whose failure leaves a result.
+        {"resolutionLUPivot2", [&] { return un(resolutionLUPivot2(lu.get(), permLu.data(), w)); }, false, true},
+        {"inversePivot", [&] { return un(inversePivot(g)); }, false, true},
+    };
+    echouerTourATour(appels, Regime{fils, true});
+    EXPECT_EQ(setNombreFils(1), 1);
+}
 
 }  // namespace

@@ -6,13 +6,16 @@
 #include <solveurs/parallele.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernels/decoupe.h"
 #include "support.h"
 
 using support::erreurs;
@@ -20,6 +23,53 @@ using support::Mat;
 using support::memesBits;
 
 namespace {
+
+namespace k = solveurs::kernels;
+
+// An order that the factorisations on several threads cut into tiles: past
+// kSeuilTuiles, in three blocks of columns, the last one partial.
+const int kOrdreTuiles = std::max(k::kSeuilTuiles, 2 * k::kColonnesParBloc) + k::kColonnesParBloc / 2 + 1;
+
+// A call's results as matrices (a pair gives two, a permutation one column).
+using Resultats = std::vector<Mat>;
+
+Resultats paire(matricePair p) {
+    Resultats r;
+    if (p == nullptr) {
+        r.emplace_back(nullptr);
+        return r;
+    }
+    r.emplace_back(p[0]);
+    r.emplace_back(p[1]);
+    std::free(p);
+    return r;
+}
+
+Resultats unSeul(matrice *m) {
+    Resultats r;
+    r.emplace_back(m);
+    return r;
+}
+
+Resultats factLUPivot(const matrice *G) {
+    std::vector<int> perm(static_cast<std::size_t>(G->size_x));
+    Resultats r = paire(FactLUPivot(G, perm.data()));
+    Mat p(constructMatrice(1, G->size_x, 0.0));
+    for (int i = 0; i < G->size_x; i++) p->values[0][i] = perm[static_cast<std::size_t>(i)];
+    r.push_back(std::move(p));
+    return r;
+}
+
+::testing::AssertionResult memesResultats(const Resultats &a, const Resultats &b,
+                                          support::Nan nan = support::Nan::quelconque) {
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " vs " << b.size() << " matrices";
+    for (std::size_t i = 0; i < a.size(); i++) {
+        if (a[i] == nullptr || b[i] == nullptr) return ::testing::AssertionFailure() << "matrix " << i << " missing";
+        ::testing::AssertionResult r = memesBits(a[i].get(), b[i].get(), nan);
+        if (!r) return r << " (matrix " << i << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 double processeurSecondes() {
     rusage u;
@@ -63,43 +113,105 @@ TEST(ThreadCountTest, OneThreadUnlessAsked) {
     EXPECT_LT(processeur, 1.25 * mur + 0.01) << "processor " << processeur << " s, wall " << mur << " s";
 }
 
-// Caller threads at once, each call allowed three threads: every result has
-// the bits of the same call made alone on one thread.
+// Caller threads at once, each call allowed three threads and large enough
+// for the tiles, the product's blocks, the inverse's shared right-hand
+// sides and the solve's shared columns: every result has the bits of the
+// same call made alone on one thread.
 TEST(ThreadCountTest, ConcurrentCallersKeepTheirBits) {
-    using Appel = std::function<matrice *(const matrice *, const matrice *)>;
-    const std::vector<Appel> appels = {
-        [](const matrice *A, const matrice *) { return multiply(A, A); },
-        [](const matrice *A, const matrice *b) { return resolutionLU(A, b); },
-        [](const matrice *A, const matrice *b) { return resolutionLUPivot(A, b); },
-        [](const matrice *A, const matrice *b) { return ResolutionCholesky(A, b); },
-        [](const matrice *A, const matrice *) { return inverse(A); },
-        [](const matrice *A, const matrice *) { return inversePivot(A); },
+    // A: symmetric and dominant; G: general, for the solvers that exchange
+    // rows; b one right-hand side, B enough for the solve by columns to be
+    // shared among threads.
+    struct Entrees {
+        const matrice *A, *G, *b, *B;
     };
-    const int n = 300, appelants = 6;
+    using Appel = std::function<Resultats(const Entrees &)>;
+    const std::vector<std::pair<const char *, Appel>> appels = {
+        {"multiply", [](const Entrees &e) { return unSeul(multiply(e.A, e.G)); }},
+        {"Cholesky", [](const Entrees &e) { return unSeul(Cholesky(e.A)); }},
+        {"ResolutionCholesky", [](const Entrees &e) { return unSeul(ResolutionCholesky(e.A, e.b)); }},
+        {"FactLU", [](const Entrees &e) { return paire(FactLU(e.A)); }},
+        {"resolutionLU", [](const Entrees &e) { return unSeul(resolutionLU(e.A, e.b)); }},
+        {"FactLUPivot", [](const Entrees &e) { return factLUPivot(e.G); }},
+        {"resolutionLUPivot", [](const Entrees &e) { return unSeul(resolutionLUPivot(e.G, e.b)); }},
+        {"resolutionLUPivot by columns", [](const Entrees &e) { return unSeul(resolutionLUPivot(e.G, e.B)); }},
+        {"ResolutionGauss", [](const Entrees &e) { return unSeul(ResolutionGauss(e.A, e.b)); }},
+        {"inverse", [](const Entrees &e) { return unSeul(inverse(e.A)); }},
+        {"inversePivot", [](const Entrees &e) { return unSeul(inversePivot(e.G)); }},
+    };
+    const int n = kOrdreTuiles, appelants = 6;
+    const int colonnes = std::max(2, static_cast<int>(std::ceil(k::kSeuilProduit / (static_cast<double>(n) * n))));
+    ASSERT_GE(n, k::kSeuilTuiles);
+    ASSERT_GE(n, k::kSeuilInverse);
+    ASSERT_GE(static_cast<double>(n) * n * n, k::kSeuilProduit);
     support::Aleatoire r(support::graine());
-    std::vector<Mat> A, b, seul(appelants * appels.size());
+    std::vector<Mat> A, G, b, B;
     for (int i = 0; i < appelants; i++) {
         A.push_back(r.dominante(n));
+        G.push_back(r.remplie(n, n));
         b.push_back(r.remplie(1, n));
+        B.push_back(r.remplie(colonnes, n));
     }
+    const auto entrees = [&](int i) { return Entrees{A[i].get(), G[i].get(), b[i].get(), B[i].get()}; };
+    const std::size_t nb = appels.size();
+    std::vector<Resultats> seul(appelants * nb), ensemble(appelants * nb);
     ASSERT_EQ(setNombreFils(1), 1);
     for (int i = 0; i < appelants; i++)
-        for (std::size_t k = 0; k < appels.size(); k++) seul[i * appels.size() + k].reset(appels[k](A[i].get(), b[i].get()));
+        for (std::size_t c = 0; c < nb; c++) seul[i * nb + c] = appels[c].second(entrees(i));
     ASSERT_EQ(setNombreFils(3), 1);
-    std::vector<Mat> ensemble(seul.size());
     std::vector<std::thread> fils;
     for (int i = 0; i < appelants; i++)
         fils.emplace_back([&, i] {
             for (int tour = 0; tour < 2; tour++)
-                for (std::size_t k = 0; k < appels.size(); k++)
-                    ensemble[i * appels.size() + k].reset(appels[k](A[i].get(), b[i].get()));
+                for (std::size_t c = 0; c < nb; c++) ensemble[i * nb + c] = appels[c].second(entrees(i));
         });
     for (auto &f : fils) f.join();
     for (std::size_t c = 0; c < seul.size(); c++) {
-        SCOPED_TRACE("caller " + std::to_string(c / appels.size()) + ", call " + std::to_string(c % appels.size()));
-        ASSERT_NE(seul[c], nullptr);
-        EXPECT_TRUE(memesBits(ensemble[c].get(), seul[c].get(), support::Nan::exact));
+        SCOPED_TRACE("caller " + std::to_string(c / nb) + ", " + appels[c % nb].first);
+        EXPECT_TRUE(memesResultats(ensemble[c], seul[c], support::Nan::exact));
     }
+}
+
+// The count 0 means the processors of the calling thread's affinity mask
+// when the count is set: with the mask cut to two, then three of them, the
+// count is that many, and factorisations on that many threads keep the bits
+// of one thread. The mask is put back at the end.
+TEST(ThreadCountTest, EveryProcessorOfARestrictedMask) {
+    cpu_set_t tous;
+    CPU_ZERO(&tous);
+    ASSERT_EQ(sched_getaffinity(0, sizeof tous, &tous), 0);
+    if (CPU_COUNT(&tous) < 4) GTEST_SKIP() << "fewer than four processors to choose two or three from";
+    struct Rendre {
+        cpu_set_t masque;
+        ~Rendre() { sched_setaffinity(0, sizeof masque, &masque); }
+    } rendre{tous};
+    const int n = kOrdreTuiles;
+    support::Aleatoire r(support::graine());
+    Mat A = r.dominante(n), G = r.remplie(n, n);
+    const auto calculer = [&] {
+        std::vector<Resultats> v;
+        v.push_back(unSeul(Cholesky(A.get())));
+        v.push_back(paire(FactLU(A.get())));
+        v.push_back(factLUPivot(G.get()));
+        return v;
+    };
+    ASSERT_EQ(setNombreFils(1), 1);
+    const std::vector<Resultats> seul = calculer();
+    for (int voulus : {2, 3}) {
+        SCOPED_TRACE(std::to_string(voulus) + " processors");
+        cpu_set_t ens;
+        CPU_ZERO(&ens);
+        for (int c = 0, pris = 0; c < CPU_SETSIZE && pris < voulus; c++)
+            if (CPU_ISSET(c, &tous)) {
+                CPU_SET(c, &ens);
+                pris++;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof ens, &ens), 0);
+        ASSERT_EQ(setNombreFils(0), 1);
+        EXPECT_EQ(getNombreFils(), voulus);
+        const std::vector<Resultats> plusieurs = calculer();
+        for (std::size_t i = 0; i < seul.size(); i++) EXPECT_TRUE(memesResultats(plusieurs[i], seul[i])) << i;
+    }
+    EXPECT_EQ(setNombreFils(1), 1);
 }
 
 }  // namespace
