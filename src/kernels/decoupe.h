@@ -22,6 +22,16 @@ constexpr int kLignesParBloc = 128;
 constexpr int kColonnesParGroupe = 192;
 constexpr int kColonnesParChunk = 1024;
 
+// A call goes to its threads only when it has at least this many
+// multiply-adds for each (8M, some 0.6 ms on one core), else it stays on
+// the calling thread: a call's team, whole (a team of another size would
+// make the runtime allocate), must all have started before the call can
+// end, and on a loaded machine each thread may wait its turn on a
+// processor (measured with other work on a third of the cores: LU of
+// order 300 on 14 threads, a median of 10 ms against 0.8 on one; of order
+// 1000, 28 against 43).
+constexpr double kTravailParFil = 8388608.0;
+
 // The inverse (trsv_impl.h): blocks of kSecondsMembres right-hand sides,
 // shared among threads from this order.
 constexpr int kSeuilInverse = 96;

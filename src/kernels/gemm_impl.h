@@ -341,7 +341,7 @@ bool gemmEnGraphe(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C,
     int *entiers = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(memoireGraphe(g.taches()))));
     if (entiers == nullptr) return false;
     Ordonnanceur<GrapheProduit<Soustraire>> o(g, entiers);
-    o.executer(fils);
+    o.executer(fils, filsActifs(static_cast<double>(m) * n * p * (inferieur ? 0.5 : 1.0), fils));
     std::free(entiers);
     return true;
 }

@@ -32,12 +32,20 @@ public:
         fin_ = g_.taches() == 0;
     }
 
-    // Runs the graph on `fils` threads (the calling one among them); false
+    // Runs the graph with `actifs` threads of a team of `fils` (the calling
+    // one among them; on it alone, without the runtime, for one); false
     // when a task stopped it.
-    bool executer(int fils) {
+    bool executer(int fils, int actifs) {
+        if (actifs <= 1 || fils <= 1) {
+            travailler(0);
+            return !arret_;
+        }
         preparerEquipe(fils);
         SOLVEURS_OMP(omp parallel num_threads(fils))
-        travailler(places_.fetch_add(1, std::memory_order_relaxed));
+        {
+            const int place = places_.fetch_add(1, std::memory_order_relaxed);
+            if (place < actifs) travailler(place);
+        }
 #ifdef SOLVEURS_TRACE_GRAPHE
         double tot = 0;
         for (double o : occupe_) tot += o;
@@ -140,13 +148,17 @@ private:
     std::condition_variable pret_;
 };
 
+// The threads a call of `travail` multiply-adds sets to work: all `fils`
+// or the calling one alone.
+inline int filsActifs(double travail, int fils) { return travail >= kTravailParFil * fils ? fils : 1; }
+
 // f(i, place) for the independent pieces i in [0, morceaux), each taken by
-// the next thread free among `fils` (on the calling thread alone when fils
-// is 1: the runtime is not entered), `place` the thread's slot in
-// [0, fils).
+// the next thread free among `actifs` of a team of `fils` (on the calling
+// thread alone for one: the runtime is not entered), `place` the thread's
+// slot in [0, actifs).
 template <typename F>
-void enParallele(int morceaux, int fils, F f) {
-    if (fils <= 1 || morceaux < 2) {
+void enParallele(int morceaux, int fils, int actifs, F f) {
+    if (fils <= 1 || actifs <= 1 || morceaux < 2) {
         for (int i = 0; i < morceaux; i++) f(i, 0);
         return;
     }
@@ -155,6 +167,7 @@ void enParallele(int morceaux, int fils, F f) {
     SOLVEURS_OMP(omp parallel num_threads(fils))
     {
         const int place = places.fetch_add(1, std::memory_order_relaxed);
-        for (int i; (i = suivant.fetch_add(1, std::memory_order_relaxed)) < morceaux;) f(i, place);
+        if (place < actifs)
+            for (int i; (i = suivant.fetch_add(1, std::memory_order_relaxed)) < morceaux;) f(i, place);
     }
 }

@@ -99,7 +99,7 @@ void resoudreColonnes(int n, const int *perm, int colonnes, double *const *B, do
     if (fils > 1 && omp_in_parallel()) fils = 1;
     Espace espace(fils > 1 ? 2L * n * fils : 1);
     if (fils > 1 && espace.get() == nullptr) fils = 1;
-    enParallele(colonnes, fils, [&](int j, int place) {
+    enParallele(colonnes, fils, filsActifs(travail, fils), [&](int j, int place) {
         double *p = fils > 1 ? espace.get() + 2L * n * place : pb;
         resoudreUne(n, perm, B[j], L, unite, U, X[j], p, fils > 1 ? p + n : y);
     });
@@ -188,8 +188,10 @@ bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
     if (T == nullptr) return false;
     // Each thread takes the next piece: a thread that the system holds up
     // delays one piece, not the others.
-    enParallele(blocs, fils, [&](int b, int) { parLignes(n, ld, W, T, b * LARG, minimum(n, (b + 1) * LARG)); });
-    enParallele(blocs, fils, [&](int b, int place) {
+    // The copy goes to the threads of the solves: it is their pages.
+    const int actifs = filsActifs(2.0 / 3.0 * n * n * n, fils);
+    enParallele(blocs, fils, actifs, [&](int b, int) { parLignes(n, ld, W, T, b * LARG, minimum(n, (b + 1) * LARG)); });
+    enParallele(blocs, fils, actifs, [&](int b, int place) {
         double *E = T + carre + static_cast<long>(place) * 3 * taille;
         blocInverse(n, ld, T, b * LARG, Lfini, E, E + taille, E + 2 * taille, final);
     });

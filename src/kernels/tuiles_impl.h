@@ -389,7 +389,7 @@ int factoriserEnTuiles(int n, Algo &a, int fils) {
     G g{n, blocs(n), nullptr, nullptr, nullptr, a, &e, &nul, {}, {}};
     const long numeros = g.numeroter(e.entiers);
     Ordonnanceur<G> o(g, e.entiers + numeros);
-    o.executer(fils);
+    o.executer(fils, filsActifs(static_cast<double>(n) * n * n / 3.0, fils));
     return nul.load(std::memory_order_relaxed);
 }
 
@@ -560,7 +560,7 @@ inline bool choleskyEnTuiles(int n, Cholesky &ch, int fils) {
     GrapheCholesky::numeroter(n, e.entiers);
     GrapheCholesky g{n, blocs(n), e.entiers, ch, &e};
     Ordonnanceur<GrapheCholesky> o(g, e.entiers + blocs(n) + 1);
-    o.executer(fils);
+    o.executer(fils, filsActifs(static_cast<double>(n) * n * n / 6.0, fils));
     return true;
 }
 
