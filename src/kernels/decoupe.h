@@ -6,9 +6,10 @@
 
 namespace solveurs::kernels {
 
-// A factorisation on several threads (tuiles_impl.h): blocks of this many
-// columns (the panels), update tasks of this many rows (at least a block),
-// and the order from which it leaves the one-thread recursion.
+// A factorisation as a graph of tasks (tuiles_impl.h), on one thread or
+// several: blocks of this many columns (the panels), update tasks of this
+// many rows (at least a block), and the order from which it leaves the
+// recursion.
 constexpr int kColonnesParBloc = 128;
 constexpr int kLignesParTache = 256;
 constexpr int kSeuilTuiles = 256;

@@ -1,7 +1,9 @@
-// solveurs kernels: the factorisations' entry points. On one thread, the
-// recursion of factorisations_impl.h; on several, from kSeuilTuiles on,
-// the task graphs of tuiles_impl.h, which give the same bits. When the
-// graphs' workspace cannot be had, the call goes on one thread.
+// solveurs kernels: the factorisations' entry points. Below kSeuilTuiles,
+// the recursion of factorisations_impl.h on the calling thread; from it on,
+// the task graphs of tuiles_impl.h, which give the same bits, on the
+// threads allowed (on the calling thread alone for one: the graph's packed
+// panels make it faster than the recursion there too, measured at 1000 and
+// 2000). When the graphs' workspace cannot be had, the recursion.
 
 // The workspace of the one-thread recursion of order n.
 struct EspaceFacto {
@@ -11,10 +13,9 @@ struct EspaceFacto {
 };
 
 bool factoriserLU(int n, double *const *A, double *const *W) {
-    const int fils = filsPermis();
-    if (enTuiles(n, fils)) {
+    if (n >= kSeuilTuiles) {
         LU lu{n, A, W, {}, {}};
-        if (factoriserEnTuiles<false>(n, lu, fils) != -3) return true;
+        if (factoriserEnTuiles<false>(n, lu, filsDeTuiles()) != -3) return true;
     }
     EspaceFacto e(n);
     LU lu{n, A, W, e.tampon(), {}};
@@ -27,11 +28,10 @@ int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
     for (int i = 0; i < n; i++) perm[i] = i;
     int *pivots = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
     if (pivots == nullptr) return -2;
-    const int fils = filsPermis();
     int etat = -3;
-    if (enTuiles(n, fils)) {
+    if (n >= kSeuilTuiles) {
         LUPivot lu{{n, A, W, {}, {perm}}, pivots};
-        etat = factoriserEnTuiles<false>(n, lu, fils);
+        etat = factoriserEnTuiles<false>(n, lu, filsDeTuiles());
     }
     if (etat == -3) {
         EspaceFacto e(n);
@@ -43,10 +43,9 @@ int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
 }
 
 bool factoriserCholesky(int n, double *const *A) {
-    const int fils = filsPermis();
-    if (enTuiles(n, fils)) {
+    if (n >= kSeuilTuiles) {
         Cholesky ch{n, A, {}};
-        if (choleskyEnTuiles(n, ch, fils)) return true;
+        if (choleskyEnTuiles(n, ch, filsDeTuiles())) return true;
     }
     EspaceFacto e(n);
     Cholesky ch{n, A, e.tampon()};
@@ -57,11 +56,10 @@ bool factoriserCholesky(int n, double *const *A) {
 }
 
 int eliminer(int n, double *const *A, double *b, double eps) {
-    const int fils = filsPermis();
     int nul = -3;
-    if (enTuiles(n, fils)) {
+    if (n >= kSeuilTuiles) {
         Gauss g{n, A, eps, {}, n};
-        nul = factoriserEnTuiles<true>(n, g, fils);
+        nul = factoriserEnTuiles<true>(n, g, filsDeTuiles());
     }
     if (nul == -3) {
         EspaceFacto e(n);

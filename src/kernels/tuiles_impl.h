@@ -564,5 +564,9 @@ inline bool choleskyEnTuiles(int n, Cholesky &ch, int fils) {
     return true;
 }
 
-// Whether a factorisation of order n goes to the tiles on `fils` threads.
-inline bool enTuiles(int n, int fils) { return fils > 1 && n >= kSeuilTuiles && !omp_in_parallel(); }
+// The threads of a graph: the count in force, one inside a caller's own
+// parallel region (the runtime is asked only when the count is above one).
+inline int filsDeTuiles() {
+    const int fils = filsPermis();
+    return fils > 1 && !omp_in_parallel() ? fils : 1;
+}
