@@ -1,5 +1,5 @@
-// solveurs tests: the solvers on the threads of SOLVEURS_NUM_THREADS, at an
-// order past every threshold of kernels/decoupe.h, under the preloaded
+// solveurs tests: the solvers on the threads of SOLVEURS_NUM_THREADS (3), at
+// an order past every threshold of kernels/decoupe.h, under the preloaded
 // allocator of echec_allocation.c, which fails the allocations of the
 // threading runtime and of the C++ runtime as well as the library's. Run by
 // test_echec_fils.cpp.
@@ -18,7 +18,6 @@
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,23 +27,11 @@
 #include <random>
 #include <vector>
 
-#include "kernels/decoupe.h"
+#include "seuils.h"
 
 namespace {
 
 namespace k = solveurs::kernels;
-
-// The order: two blocks of the tiles and a few columns past kSeuilTuiles,
-// past kSeuilInverse, and a product cut into a block of work per thread
-// for up to eight threads.
-int ordre() {
-    const auto parts = [](int a, int b) { return (a + b - 1) / b; };
-    int n = std::max(k::kSeuilTuiles, k::kSeuilInverse) + k::kColonnesParBloc + 5;
-    while (static_cast<double>(n) * n * n < k::kSeuilProduit ||
-           parts(n, k::kLignesParBloc) * parts(std::min(n, k::kColonnesParChunk), k::kColonnesParGroupe) < 8)
-        n++;
-    return n;
-}
 
 // A call's results, held without allocating (the allocation that fails is
 // to be the library's or a runtime's, not this program's): one matrix, or
@@ -122,11 +109,12 @@ int main() {
         std::fprintf(stderr, "echec_fils: the failing allocator is not preloaded\n");
         return 3;
     }
-    const int n = ordre();
+    // Past every threshold with work for three threads, two blocks of the
+    // tiles and a few columns at least.
+    const int n = seuils::ordrePartage(solveurs::kernels::kSeuilTuiles + solveurs::kernels::kColonnesParBloc + 5, 3);
     std::mt19937_64 gen(11);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    // B: right-hand sides enough for the solve by columns to be shared.
-    const int colonnes = std::max(2, static_cast<int>(std::ceil(k::kSeuilProduit / (static_cast<double>(n) * n))));
+    const int colonnes = seuils::colonnesPartagees(n, 3);  // B, for the solve by columns
     matrice *A = constructMatrice(n, n, 0.0), *G = constructMatrice(n, n, 0.0), *b = constructMatrice(1, n, 0.0),
             *B = constructMatrice(colonnes, n, 0.0);
     if (A == nullptr || G == nullptr || b == nullptr || B == nullptr) return 3;

@@ -3,9 +3,12 @@
 // optimisation, by two compilers, run on both instruction sets and at
 // several thread counts: every fingerprint must be the same.
 //   empreinte [order,order,...]    (default: orders from 1 to 250)
-//   empreinte --seuils [count,...] prints the orders either side of every
+//   empreinte --seuils [count,...] [court]
+//                                  prints the orders either side of every
 //                                  size by which work is cut among threads
-//                                  (kernels/decoupe.h), for those counts
+//                                  (kernels/decoupe.h), for those counts;
+//                                  with court, none past a block beyond
+//                                  the product's chunk of columns
 #include <sched.h>
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
@@ -57,12 +60,14 @@ int processeurs() {
     return sched_getaffinity(0, sizeof ens, &ens) == 0 && CPU_COUNT(&ens) > 0 ? CPU_COUNT(&ens) : 1;
 }
 
-// The right-hand sides of a solve by columns of order n whose work reaches
-// kSeuilProduit: at least two, at most kColonnesMax.
+// The right-hand sides of a solve by columns of order n: enough for its
+// work to reach kSeuilProduit and to keep eight threads busy
+// (kTravailParFil each), at least two, at most kColonnesMax.
 constexpr int kColonnesMax = 64;
 int colonnesAuSeuil(int n) {
-    const double parColonne = static_cast<double>(n) * n;
-    const double c = std::ceil(solveurs::kernels::kSeuilProduit / parColonne);
+    using namespace solveurs::kernels;
+    const double travail = kSeuilProduit > 8 * kTravailParFil ? kSeuilProduit : 8 * kTravailParFil;
+    const double c = std::ceil(travail / (static_cast<double>(n) * n));
     return c < 2 ? 2 : c > kColonnesMax ? kColonnesMax : static_cast<int>(c);
 }
 
@@ -81,38 +86,55 @@ std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
     autour(kSeuilTuiles);
     for (long j = 1; j * kColonnesParBloc <= kSeuilTuiles + 3L * kColonnesParBloc; j++) autour(j * kColonnesParBloc);
     for (long j = 1; j <= 3; j++) autour(kColonnesParBloc + j * kLignesParTache);
-    // The product: the order whose cube reaches kSeuilProduit, then for
-    // each count the first order from there that cuts into a block of work
-    // per thread; the blocks' own sizes; the chunk of columns.
+    // The product: the order whose cube reaches kSeuilProduit; the blocks'
+    // own sizes; the chunk of columns.
     long seuil = 1;
     while (static_cast<double>(seuil) * seuil * seuil < kSeuilProduit) seuil++;
     autour(seuil);
-    for (int f : fils) {
-        const long t = f == 0 ? processeurs() : f;
-        if (t < 2) continue;
-        long n = seuil;
-        const auto parts = [](long a, long b) { return (a + b - 1) / b; };
-        while (parts(n, kLignesParBloc) * parts(n < kColonnesParChunk ? n : kColonnesParChunk, kColonnesParGroupe) < t)
-            n++;
-        autour(n);
-    }
     autour(kLignesParBloc);
     autour(kColonnesParGroupe);
     o.insert(kColonnesParChunk);
     o.insert(kColonnesParChunk + 1);
-    // The solve by columns: the first order whose kColonnesMax columns reach
-    // the product's threshold.
-    long colonnes = 1;
-    while (static_cast<double>(colonnes) * colonnes * kColonnesMax < kSeuilProduit) colonnes++;
-    autour(colonnes);
+    // Past two chunks of columns, with a partial last block, update task,
+    // group and register tile: the laPlusLarge cuts.
+    const long laPlusLarge = 2L * kColonnesParChunk + kColonnesParBloc / 2 + 3;
+    o.insert(static_cast<int>(laPlusLarge));
+    // For each count, the first order at which each kind of call sets that
+    // many threads to work: kTravailParFil multiply-adds for each (the
+    // factorisations about n^3/3, Cholesky n^3/6, the inverse 2n^3/3 after
+    // its factorisation, the product n^3 cut into a block of work per
+    // thread, the solve by columns n^2 a column), each from its threshold.
+    const auto parts = [](long a, long b) { return (a + b - 1) / b; };
+    for (int f : fils) {
+        const long t = f == 0 ? processeurs() : f;
+        if (t < 2) continue;
+        const double travail = t * kTravailParFil;
+        // Up to the laPlusLarge order below (the solve's columns are sized for
+        // eight threads: more may never have work enough).
+        const auto premier = [&](long depuis, auto assez) {
+            for (long n = depuis; n <= laPlusLarge; n++)
+                if (assez(static_cast<double>(n))) {
+                    autour(n);
+                    return;
+                }
+        };
+        premier(kSeuilTuiles, [&](double n) { return n * n * n / 3.0 >= travail; });
+        premier(kSeuilTuiles, [&](double n) { return n * n * n / 6.0 >= travail; });
+        premier(kSeuilInverse, [&](double n) { return 2.0 * n * n * n / 3.0 >= travail; });
+        premier(seuil, [&](double n) {
+            const long m = static_cast<long>(n);
+            return n * n * n >= travail &&
+                   parts(m, kLignesParBloc) * parts(m < kColonnesParChunk ? m : kColonnesParChunk, kColonnesParGroupe) >= t;
+        });
+        premier(1, [&](double n) {
+            return n * n * colonnesAuSeuil(static_cast<int>(n)) >= (travail > kSeuilProduit ? travail : kSeuilProduit);
+        });
+    }
     // The inverse: its threshold and the first multiples of its blocks of
     // right-hand sides from there.
     autour(kSeuilInverse);
     const long premier = (kSeuilInverse + kSecondsMembres - 1) / kSecondsMembres * kSecondsMembres;
     for (long j = 0; j < 3; j++) autour(premier + j * kSecondsMembres);
-    // Past two chunks of columns, with a partial last block, update task,
-    // group and register tile: the widest cuts.
-    o.insert(2 * kColonnesParChunk + kColonnesParBloc / 2 + 3);
     return o;
 }
 
@@ -121,8 +143,12 @@ std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
 int main(int argc, char **argv) {
     if (argc > 1 && std::string(argv[1]) == "--seuils") {
         const std::set<int> o = ordresDesSeuils(liste(argc > 2 ? argv[2] : "2"));
+        using solveurs::kernels::kColonnesParBloc, solveurs::kernels::kColonnesParChunk;
+        const bool court = argc > 3 && std::string(argv[3]) == "court";
         std::string texte;
-        for (int n : o) texte += (texte.empty() ? "" : ",") + std::to_string(n);
+        for (int n : o)
+            if (!court || n <= kColonnesParChunk + kColonnesParBloc)
+                texte += (texte.empty() ? "" : ",") + std::to_string(n);
         std::printf("%s\n", texte.c_str());
         return 0;
     }
@@ -149,8 +175,8 @@ int main(int argc, char **argv) {
         matrice *G = constructMatrice(n, n, 0.0);
         for (int x = 0; x < n; x++)
             for (int y = 0; y < n; y++) G->values[x][y] = u(gen);
-        // Right-hand sides enough for the solve column by column to reach
-        // the product's threshold, and so to be shared among threads.
+        // Right-hand sides enough for the solve column by column to be
+        // shared among threads.
         const int c = colonnesAuSeuil(n);
         matrice *B = constructMatrice(c, n, 0.0);
         for (int x = 0; x < c; x++)

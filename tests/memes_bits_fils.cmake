@@ -1,13 +1,17 @@
 # The fingerprint of every solver (empreinte) at one thread count on one
 # instruction set, against the one-thread run on the processor's best.
-#   -DEMPREINTE=<program> -DREFERENCE=<file> -DFILS=1,2,3,5,8,0 -DECRIRE=ON
+#   -DEMPREINTE=<program> -DREFERENCE=<file> -DFILS=1,2,3,5,8,0 [-DCOURT=ON] -DECRIRE=ON
 #       writes the one-thread run to <file>: its orders first, those the
 #       program derives from the sizes that cut work among threads for the
-#       counts FILS (empreinte --seuils), then its output;
+#       counts FILS (empreinte --seuils; with COURT, none past a block
+#       beyond the product's chunk of columns), then its output;
 #   -DEMPREINTE=<program> -DREFERENCE=<file> -DISA=best|portable -DFILS=<count>
 #       fails unless the run at that count prints the same bytes.
 if(ECRIRE)
-  execute_process(COMMAND ${EMPREINTE} --seuils ${FILS} OUTPUT_VARIABLE ordres RESULT_VARIABLE rc
+  if(COURT)
+    set(court court)
+  endif()
+  execute_process(COMMAND ${EMPREINTE} --seuils ${FILS} ${court} OUTPUT_VARIABLE ordres RESULT_VARIABLE rc
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT rc EQUAL 0 OR NOT ordres MATCHES "^[0-9]+(,[0-9]+)*$")
     message(FATAL_ERROR "empreinte --seuils: status ${rc}, \"${ordres}\"")

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kernels/decoupe.h"
+#include "seuils.h"
 #include "support.h"
 
 extern "C" {
@@ -334,16 +333,6 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, AllocationFailureTest, ::testing::Values(0, 1, 3, 40));
 
-namespace k = solveurs::kernels;
-
-// Whether a product of order n is shared among `fils` threads: past
-// kSeuilProduit, and cut into a block of work per thread at least.
-bool produitPartage(int n, int fils) {
-    const auto parts = [](int a, int b) { return (a + b - 1) / b; };
-    return static_cast<double>(n) * n * n >= k::kSeuilProduit &&
-           parts(n, k::kLignesParBloc) * parts(std::min(n, k::kColonnesParChunk), k::kColonnesParGroupe) >= fils;
-}
-
 // Three threads allowed, each watched call made on a thread of its own, at
 // an order past every threshold: the factorisations in tiles (two blocks
 // and a few columns), the product in blocks of work, the inverse's
@@ -352,10 +341,8 @@ bool produitPartage(int n, int fils) {
 // any other, no result.
 TEST(AllocationFailureWithThreadsTest, EveryFailureGivesOneThreadsBitsOrNothing) {
     constexpr int fils = 3;
-    int n = std::max(k::kSeuilTuiles, k::kSeuilInverse) + k::kColonnesParBloc + 5;
-    while (!produitPartage(n, fils)) n++;
-    // Right-hand sides enough for the solve by columns to be shared too.
-    const int colonnes = std::max(2, static_cast<int>(std::ceil(k::kSeuilProduit / (static_cast<double>(n) * n))));
+    const int n = seuils::ordrePartage(solveurs::kernels::kSeuilTuiles + solveurs::kernels::kColonnesParBloc + 5, fils);
+    const int colonnes = seuils::colonnesPartagees(n, fils);  // B, for the solve by columns
     support::Aleatoire rnd(support::graine() + static_cast<unsigned>(n));
     Mat A = rnd.dominante(n), G = rnd.remplie(n, n), b = rnd.remplie(1, n), B = rnd.remplie(colonnes, n);
     G->values[0][0] = 0.0;  // exchanges needed
@@ -366,7 +353,7 @@ TEST(AllocationFailureWithThreadsTest, EveryFailureGivesOneThreadsBitsOrNothing)
     const matrice *a = A.get(), *g = G.get(), *v = b.get(), *w = B.get();
     int *p = perm.data();
     const Appels appels = {
-        {"multiply", [&] { return un(multiply(a, g)); }},
+        {"multiply", [&] { return un(multiply(a, g)); }, false, true},
         {"Cholesky", [&] { return un(Cholesky(a)); }, false, true},
         {"ResolutionCholesky", [&] { return un(ResolutionCholesky(a, v)); }, false, true},
         {"FactLU", [&] { return paire(FactLU(a)); }, false, true},

@@ -15,13 +15,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "kernels/decoupe.h"
+#include "seuils.h"
 #include "support.h"
 
 namespace {
@@ -121,30 +120,17 @@ TEST(RuntimeEntryTest, InterpositionSeesTheRuntime) {
     for (int e = 0; e < kEntrees; e++) EXPECT_GT(appels[e].load(), avant[e]) << kNoms[e];
 }
 
-// Whether a product of order n goes to three threads: past kSeuilProduit,
-// and cut into at least a block of work per thread.
-bool produitSurTrois(int n) {
-    const auto parts = [](int a, int b) { return (a + b - 1) / b; };
-    return static_cast<double>(n) * n * n >= k::kSeuilProduit &&
-           parts(n, k::kLignesParBloc) * parts(std::min(n, k::kColonnesParChunk), k::kColonnesParGroupe) >= 3;
-}
-
-// The right-hand sides of a solve by columns of order n whose work reaches
-// kSeuilProduit (at least two: one column stays on the calling thread).
-int colonnesAuSeuil(int n) {
-    return std::max(2, static_cast<int>(std::ceil(k::kSeuilProduit / (static_cast<double>(n) * n))));
-}
-
+// The first order from which a product is shared among three threads.
 int ordreProduit() {
     int n = 1;
-    while (!produitSurTrois(n)) n++;
+    while (!seuils::produitPartage(n, 3)) n++;
     return n;
 }
 
 // Without SOLVEURS_NUM_THREADS and without setNombreFils, no call of any
 // solver, small or past every threshold, enters the runtime; with three
-// threads allowed, every solver past the thresholds does, through the same
-// calls (the solve by columns at every order, its columns making the work).
+// threads allowed, every one with work for them does, through the same
+// calls.
 TEST(RuntimeEntryTest, NoEntryUnlessAsked) {
     unsetenv("SOLVEURS_NUM_THREADS");
     // A: symmetric and dominant; G: general; b one right-hand side, B enough
@@ -184,9 +170,13 @@ TEST(RuntimeEntryTest, NoEntryUnlessAsked) {
         Mat A, G, b, B;
         Entrees entrees() const { return {A.get(), G.get(), b.get(), B.get()}; }
     };
+    // Small; just past the inverse's, the tiles' and the product's
+    // thresholds; past them with work for three threads.
+    const int grand = seuils::ordrePartage(2 * k::kSeuilTuiles + k::kColonnesParBloc + 1, 3);
     std::vector<Donnees> donnees;
-    for (int n : {5, k::kSeuilInverse + 1, k::kSeuilTuiles + 1, ordreProduit()})
-        donnees.push_back({n, r.dominante(n), r.remplie(n, n), r.remplie(1, n), r.remplie(colonnesAuSeuil(n), n)});
+    for (int n : {5, k::kSeuilInverse + 1, k::kSeuilTuiles + 1, ordreProduit(), grand})
+        donnees.push_back(
+            {n, r.dominante(n), r.remplie(n, n), r.remplie(1, n), r.remplie(seuils::colonnesPartagees(n, 3), n)});
 
     EXPECT_EQ(getNombreFils(), 1);
     for (const auto &d : donnees)
@@ -196,22 +186,14 @@ TEST(RuntimeEntryTest, NoEntryUnlessAsked) {
             EXPECT_EQ(total(), avant) << a.first << " at order " << d.n << ", counts so far: " << detail();
         }
 
-    // The same calls with three threads allowed: the interposed entries see
-    // the runtime entered by every solver past the thresholds.
+    // The same calls with three threads allowed, at the order with work for
+    // them: the interposed entries see the runtime entered by every one.
     ASSERT_EQ(setNombreFils(3), 1);
-    for (const auto &d : donnees) {
-        const bool tuiles = d.n >= k::kSeuilTuiles;
-        for (const auto &a : appelsSolveurs) {
-            const std::string nom = a.first;
-            const bool inverse = nom.rfind("inverse", 0) == 0 && d.n >= k::kSeuilInverse;
-            const bool attendu = nom == "multiply"                       ? produitSurTrois(d.n)
-                                 : nom == "resolutionLUPivot by columns" ? true
-                                                                         : tuiles || inverse;
-            if (!attendu) continue;
-            const long avant = appels[kParallel].load();
-            a.second(d.entrees());
-            EXPECT_GT(appels[kParallel].load(), avant) << nom << " at order " << d.n << " on three threads";
-        }
+    const Donnees &d = donnees.back();
+    for (const auto &a : appelsSolveurs) {
+        const long avant = appels[kParallel].load();
+        a.second(d.entrees());
+        EXPECT_GT(appels[kParallel].load(), avant) << a.first << " at order " << d.n << " on three threads";
     }
 }
 

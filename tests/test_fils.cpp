@@ -6,16 +6,14 @@
 #include <solveurs/parallele.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kernels/decoupe.h"
+#include "seuils.h"
 #include "support.h"
 
 using support::erreurs;
@@ -26,9 +24,10 @@ namespace {
 
 namespace k = solveurs::kernels;
 
-// An order that the factorisations on several threads cut into tiles: past
-// kSeuilTuiles, in three blocks of columns, the last one partial.
-const int kOrdreTuiles = std::max(k::kSeuilTuiles, 2 * k::kColonnesParBloc) + k::kColonnesParBloc / 2 + 1;
+// An order whose calls share their work among three threads: the
+// factorisations in tiles of at least three blocks of columns, the inverse's
+// blocks, the product (seuils.h).
+const int kOrdreTuiles = seuils::ordrePartage(2 * k::kColonnesParBloc + k::kColonnesParBloc / 2 + 1, 3);
 
 // A call's results as matrices (a pair gives two, a permutation one column).
 using Resultats = std::vector<Mat>;
@@ -139,10 +138,7 @@ TEST(ThreadCountTest, ConcurrentCallersKeepTheirBits) {
         {"inversePivot", [](const Entrees &e) { return unSeul(inversePivot(e.G)); }},
     };
     const int n = kOrdreTuiles, appelants = 6;
-    const int colonnes = std::max(2, static_cast<int>(std::ceil(k::kSeuilProduit / (static_cast<double>(n) * n))));
-    ASSERT_GE(n, k::kSeuilTuiles);
-    ASSERT_GE(n, k::kSeuilInverse);
-    ASSERT_GE(static_cast<double>(n) * n * n, k::kSeuilProduit);
+    const int colonnes = seuils::colonnesPartagees(n, 3);
     support::Aleatoire r(support::graine());
     std::vector<Mat> A, G, b, B;
     for (int i = 0; i < appelants; i++) {
