@@ -67,8 +67,10 @@ void preparerEquipe(int fils) noexcept {
     // The size of the last team this thread started (1: none yet).
     thread_local int derniere = 1;
     if (fils <= 1 || fils == derniere || omp_in_parallel()) return;
+    // The region must stay: an empty one is removed by the compiler.
 #pragma omp parallel num_threads(fils)
     {
+        __asm__ __volatile__("" ::: "memory");
     }
     derniere = fils;
 #else
