@@ -13,10 +13,17 @@
 // allocations fail, ends the process itself (status 1, its message on
 // stderr). The last line on stdout: the runs, and how many failures still
 // left a result.
+//
+//   echec_fils --premier NOM N   sets the count to 3 (setNombreFils, which
+//   makes the calling thread's team), then makes the call NOM alone, the
+//   first of the process on threads, its N-th allocation failing (0: none):
+//   one line, "NOM fingerprint failed(0/1) memory-message(0/1) other-message"
+//   (0 as the fingerprint of no result, - for no other message). Exit 0.
 #include <dlfcn.h>
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
+#include <solveurs/parallele.h>
 
 #include <cmath>
 #include <cstdint>
@@ -100,7 +107,17 @@ void recevoir(void *contexte, const char *message) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    const char *premier = nullptr;
+    long echecPremier = 0;
+    if (argc == 4 && std::strcmp(argv[1], "--premier") == 0) {
+        premier = argv[2];
+        echecPremier = std::strtol(argv[3], nullptr, 10);
+        if (setNombreFils(3) != 1) return 3;
+    } else if (argc != 1) {
+        std::fprintf(stderr, "echec_fils [--premier NOM N]\n");
+        return 3;
+    }
     using Prevoir = void (*)(long);
     using Survenue = int (*)();
     const auto prevoir = reinterpret_cast<Prevoir>(dlsym(RTLD_DEFAULT, "echecAllocationPrevoir"));
@@ -151,6 +168,20 @@ int main() {
     int statut = 0;
     long runs = 0, contournees = 0;
     for (const auto &c : appels) {
+        if (premier != nullptr) {
+            if (std::strcmp(c.nom, premier) != 0) continue;
+            Messages m;
+            setMessagerie(recevoir, &m);
+            prevoir(echecPremier);
+            Resultat r = c.appel();
+            const int echec = survenue();
+            prevoir(0);
+            setMessagerie(nullptr, nullptr);
+            std::printf("%s %016llx %d %d %s\n", c.nom, static_cast<unsigned long long>(empreinte(r)), echec,
+                        m.memoire ? 1 : 0, m.autre[0] != '\0' ? m.autre : "-");
+            liberer(r);
+            return 0;
+        }
         Resultat r = c.appel();
         const std::uint64_t attendu = empreinte(r);
         liberer(r);

@@ -197,4 +197,22 @@ TEST(RuntimeEntryTest, NoEntryUnlessAsked) {
     }
 }
 
+// setNombreFils(n > 1) makes the calling thread's team at once, so that the
+// calls that follow find it made (the runtime allocates when a thread
+// starts a team of a size it has not started last, and ends the process
+// when that fails): a region of the runtime for a new size, none for the
+// size of the last team or for one thread.
+TEST(RuntimeEntryTest, SetNombreFilsMakesTheTeamAtOnce) {
+    struct Cas {
+        int fils;
+        bool equipe;
+    };
+    for (const Cas c : {Cas{3, true}, Cas{3, false}, Cas{1, false}, Cas{4, true}, Cas{3, true}}) {
+        SCOPED_TRACE("setNombreFils(" + std::to_string(c.fils) + ")");
+        const long avant = appels[kParallel].load();
+        ASSERT_EQ(setNombreFils(c.fils), 1);
+        EXPECT_EQ(appels[kParallel].load() > avant, c.equipe);
+    }
+}
+
 }  // namespace
