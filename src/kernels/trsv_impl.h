@@ -79,8 +79,10 @@ void remonteeTransposee(int n, double *const *B, const double *b, double *res) {
 // column. On several threads the columns are shared out, each thread with
 // a pb and a y of its own (on the calling thread's pb and y when those
 // cannot be allocated); each column's arithmetic is the same.
-void resoudreUne(int n, const int *perm, const double *bj, double *const *L, bool unite, double *const *U,
-                 double *xj, double *pb, double *y) {
+// Kept out of line: inlined, it moved the forward solve's loop to where
+// it ran 10 % slower (measured in solinf at 250).
+__attribute__((noinline)) void resoudreUne(int n, const int *perm, const double *bj, double *const *L, bool unite,
+                                           double *const *U, double *xj, double *pb, double *y) {
     for (int i = 0; i < n; i++) {
         pb[i] = bj[perm[i]];
         y[i] = 0.0;
