@@ -231,7 +231,7 @@ struct Decoupe {
 inline int filsPour(int m, int n, int p, bool inferieur, int fils) {
     if (fils <= 1 || omp_in_parallel()) return 1;
     const double travail = static_cast<double>(m) * n * p * (inferieur ? 0.5 : 1.0);
-    if (travail < kSeuilProduit) return 1;
+    if (travail < kSeuilProduit || filsActifs(travail, fils) == 1) return 1;
     return Decoupe(m, minimum(n, NC), MCF, NG).blocs() >= fils ? fils : 1;
 }
 
@@ -341,7 +341,7 @@ bool gemmEnGraphe(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C,
     int *entiers = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(memoireGraphe(g.taches()))));
     if (entiers == nullptr) return false;
     Ordonnanceur<GrapheProduit<Soustraire>> o(g, entiers);
-    o.executer(fils, filsActifs(static_cast<double>(m) * n * p * (inferieur ? 0.5 : 1.0), fils));
+    o.executer(fils);
     std::free(entiers);
     return true;
 }

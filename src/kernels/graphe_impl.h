@@ -32,20 +32,16 @@ public:
         fin_ = g_.taches() == 0;
     }
 
-    // Runs the graph with `actifs` threads of a team of `fils` (the calling
-    // one among them; on it alone, without the runtime, for one); false
-    // when a task stopped it.
-    bool executer(int fils, int actifs) {
-        if (actifs <= 1 || fils <= 1) {
+    // Runs the graph on `fils` threads (the calling one among them; on it
+    // alone, without the runtime, for one); false when a task stopped it.
+    bool executer(int fils) {
+        if (fils <= 1) {
             travailler(0);
             return !arret_;
         }
         preparerEquipe(fils);
         SOLVEURS_OMP(omp parallel num_threads(fils))
-        {
-            const int place = places_.fetch_add(1, std::memory_order_relaxed);
-            if (place < actifs) travailler(place);
-        }
+        travailler(places_.fetch_add(1, std::memory_order_relaxed));
 #ifdef SOLVEURS_TRACE_GRAPHE
         double tot = 0;
         for (double o : occupe_) tot += o;
@@ -136,7 +132,8 @@ private:
     int *attente_, *tas_;
     static constexpr int kEveil = 50;  // microseconds
     int taille_ = 0, faites_ = 0;
-    std::atomic<int> prets_{0};  // taille_ and fin_, for the threads awake without the lock
+    // taille_ and fin_, for the threads awake without the lock
+    std::atomic<int> prets_{0};
     std::atomic<bool> termine_{false};
     bool fin_ = false, arret_ = false;
     std::atomic<int> places_{0};
@@ -148,17 +145,16 @@ private:
     std::condition_variable pret_;
 };
 
-// The threads a call of `travail` multiply-adds sets to work: all `fils`
-// or the calling one alone.
+// The threads for a call of `travail` multiply-adds: all `fils` (the whole
+// team) or the calling one alone.
 inline int filsActifs(double travail, int fils) { return travail >= kTravailParFil * fils ? fils : 1; }
 
 // f(i, place) for the independent pieces i in [0, morceaux), each taken by
-// the next thread free among `actifs` of a team of `fils` (on the calling
-// thread alone for one: the runtime is not entered), `place` the thread's
-// slot in [0, actifs).
+// the next thread free among `fils` (on the calling thread alone for one:
+// the runtime is not entered), `place` the thread's slot in [0, fils).
 template <typename F>
-void enParallele(int morceaux, int fils, int actifs, F f) {
-    if (fils <= 1 || actifs <= 1 || morceaux < 2) {
+void enParallele(int morceaux, int fils, F f) {
+    if (fils <= 1 || morceaux < 2) {
         for (int i = 0; i < morceaux; i++) f(i, 0);
         return;
     }
@@ -167,7 +163,6 @@ void enParallele(int morceaux, int fils, int actifs, F f) {
     SOLVEURS_OMP(omp parallel num_threads(fils))
     {
         const int place = places.fetch_add(1, std::memory_order_relaxed);
-        if (place < actifs)
-            for (int i; (i = suivant.fetch_add(1, std::memory_order_relaxed)) < morceaux;) f(i, place);
+        for (int i; (i = suivant.fetch_add(1, std::memory_order_relaxed)) < morceaux;) f(i, place);
     }
 }

@@ -98,10 +98,10 @@ void resoudreColonnes(int n, const int *perm, int colonnes, double *const *B, do
                       double *const *U, double *const *X, double *pb, double *y) {
     const double travail = static_cast<double>(n) * n * colonnes;
     int fils = colonnes > 1 && travail >= kSeuilProduit ? filsPermis() : 1;
-    if (fils > 1 && omp_in_parallel()) fils = 1;
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(travail, fils);
     Espace espace(fils > 1 ? 2L * n * fils : 1);
     if (fils > 1 && espace.get() == nullptr) fils = 1;
-    enParallele(colonnes, fils, filsActifs(travail, fils), [&](int j, int place) {
+    enParallele(colonnes, fils, [&](int j, int place) {
         double *p = fils > 1 ? espace.get() + 2L * n * place : pb;
         resoudreUne(n, perm, B[j], L, unite, U, X[j], p, fils > 1 ? p + n : y);
     });
@@ -184,16 +184,14 @@ bool inverserLU(int n, double *const *W, double *const *final, bool Lfini) {
     const long ld = pasDeLignes(n), carre = ld * n, taille = static_cast<long>(n) * LARG;
     const int blocs = (n + LARG - 1) / LARG;
     int fils = n >= kSeuilInverse && blocs > 1 ? filsPermis() : 1;
-    if (fils > 1 && omp_in_parallel()) fils = 1;
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(2.0 / 3.0 * n * n * n, fils);
     Espace espace(carre + static_cast<long>(fils) * 3 * taille);
     double *T = espace.get();
     if (T == nullptr) return false;
     // Each thread takes the next piece: a thread that the system holds up
     // delays one piece, not the others.
-    // The copy goes to the threads of the solves: it is their pages.
-    const int actifs = filsActifs(2.0 / 3.0 * n * n * n, fils);
-    enParallele(blocs, fils, actifs, [&](int b, int) { parLignes(n, ld, W, T, b * LARG, minimum(n, (b + 1) * LARG)); });
-    enParallele(blocs, fils, actifs, [&](int b, int place) {
+    enParallele(blocs, fils, [&](int b, int) { parLignes(n, ld, W, T, b * LARG, minimum(n, (b + 1) * LARG)); });
+    enParallele(blocs, fils, [&](int b, int place) {
         double *E = T + carre + static_cast<long>(place) * 3 * taille;
         blocInverse(n, ld, T, b * LARG, Lfini, E, E + taille, E + 2 * taille, final);
     });

@@ -383,13 +383,14 @@ struct GrapheLU {
 template <bool Soustraire, typename Algo>
 int factoriserEnTuiles(int n, Algo &a, int fils) {
     using G = GrapheLU<Soustraire, Algo>;
+    fils = filsActifs(static_cast<double>(n) * n * n / 3.0, fils);
     EspaceTuiles e(fils, G::partages(n), G::entiers(n));
     if (!e.pret()) return -3;
     std::atomic<int> nul{-1};
     G g{n, blocs(n), nullptr, nullptr, nullptr, a, &e, &nul, {}, {}};
     const long numeros = g.numeroter(e.entiers);
     Ordonnanceur<G> o(g, e.entiers + numeros);
-    o.executer(fils, filsActifs(static_cast<double>(n) * n * n / 3.0, fils));
+    o.executer(fils);
     return nul.load(std::memory_order_relaxed);
 }
 
@@ -555,12 +556,13 @@ struct GrapheCholesky {
 
 // false when the workspace is missing (nothing done: one thread then).
 inline bool choleskyEnTuiles(int n, Cholesky &ch, int fils) {
+    fils = filsActifs(static_cast<double>(n) * n * n / 6.0, fils);
     EspaceTuiles e(fils, GrapheCholesky::partages(n), GrapheCholesky::entiers(n));
     if (!e.pret()) return false;
     GrapheCholesky::numeroter(n, e.entiers);
     GrapheCholesky g{n, blocs(n), e.entiers, ch, &e};
     Ordonnanceur<GrapheCholesky> o(g, e.entiers + blocs(n) + 1);
-    o.executer(fils, filsActifs(static_cast<double>(n) * n * n / 6.0, fils));
+    o.executer(fils);
     return true;
 }
 
