@@ -272,6 +272,10 @@ inline void diviser(double *x, int r0, int r1, double d) {
 
 struct LUPivot : LUDe<LignesPermutees> {
     int *pivots;  // pivots[c]: the row exchanged with row c at step c
+    // Where a step whose candidates are all exact zeros is noted, the
+    // factorisation going on past it (as dgetrf does: no exchange, no
+    // division, the column's zeros kept); null, it stops at that step.
+    std::atomic<int> *premierNul = nullptr;
 
     // The candidates of column c: rows [c, n), terms [p, c); returns the
     // pivot row. Row c stays the pivot unless a later row is strictly
@@ -333,7 +337,14 @@ struct LUPivot : LUDe<LignesPermutees> {
                 wc[r] = a(A[c], r) - sum;
             }
             const int piv = candidats(p, c);
-            if (wc[piv] == 0.0) return c;
+            if (wc[piv] == 0.0) {
+                // Every candidate is zero, so piv is c itself.
+                if (premierNul == nullptr) return c;
+                int aucun = -1;
+                premierNul->compare_exchange_strong(aucun, c, std::memory_order_relaxed);
+                pivots[c] = c;
+                continue;
+            }
             pivots[c] = piv;
             echangerColonnes(c, c + 1, p, q);
             const int t = a.perm[c];

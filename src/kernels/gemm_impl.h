@@ -81,6 +81,17 @@ inline int debutTranche(int s, int m, int largeur) { return s + largeur > m && m
 // (their results are never stored).
 // Slivers [s0, s1) of them alone (s0 a multiple of MR), from Ap on.
 inline void emballerTranchesA(const Vue &A, int i0, int m, int s0, int s1, int k0, int kc, double *Ap) {
+    if (A.transposee) {
+        // A(i, k) is cols[c0 + i][r0 + k]: a sliver's row is a column's run.
+        for (int s = s0; s < s1; s += MR, Ap += MR * kc) {
+            const int d = debutTranche(s, m, MR), h = minimum(MR, m - d);
+            for (int r = 0; r < MR; r++) {
+                const double *ligne = r < h ? A.cols[A.c0 + i0 + d + r] + A.r0 + k0 : nullptr;
+                for (int k = 0; k < kc; k++) Ap[k * MR + r] = ligne != nullptr ? ligne[k] : 0.0;
+            }
+        }
+        return;
+    }
     for (int s = s0; s < s1; s += MR) {
         const int d = debutTranche(s, m, MR), h = minimum(MR, m - d);
         for (int k = 0; k < kc; k++) {

@@ -93,6 +93,36 @@ inline void resoudreColonnes(int n, const int *perm, int colonnes, double *const
     noyaux().resoudreColonnes(n, perm, colonnes, B, L, unite, U, X, pb, y);
 }
 
+// LU with partial pivoting as dgetrf gives it, of the m x n A (its first m
+// rows) into W (m x n, +0.0 on entry), perm (m ints) as above: a step whose
+// candidates are all exact zeros exchanges nothing and divides nothing,
+// and the factorisation goes on. Square, W and perm are factoriserLUPivot's
+// bit for bit when it succeeds. Returns -1, the first such step, or -2
+// without workspace.
+inline int factoriserLUPivotLapack(int m, int n, double *const *A, double *const *W, int *perm) {
+    return noyaux().factoriserLUPivotLapack(m, n, A, W, perm);
+}
+
+// C (m x n) += op(A) op(B), op(A) m x p: A itself, or, for At, the transpose
+// of A's p x m columns (the same for B). Each cell takes its p terms in
+// ascending order from its own value; `inferieur` asks for the cells on and
+// below the diagonal only (some above it are written too).
+inline bool produitGeneral(int m, int n, int p, double *const *A, bool At, double *const *B, bool Bt,
+                           double *const *C, bool inferieur) {
+    return noyaux().produitGeneral(m, n, p, A, At, B, Bt, C, inferieur);
+}
+
+// Columns [0, colonnes) of X (n rows each) become the solutions of
+// op(A).x = X(:, j) in place, op(A) = A or its transpose, A's lower triangle
+// or its upper one, with A's diagonal or a unit one (not read). Each entry
+// is (b - sum) / diagonal, the sum from +0.0 over op(A)'s row in ascending
+// column index: descente, descenteUnite, remontee and remonteeTransposee's
+// bits for the cases they solve.
+inline bool resoudreTriangulaire(int n, double *const *A, bool inferieure, bool transposee, bool unite, int colonnes,
+                                 double *const *X) {
+    return noyaux().resoudreTriangulaire(n, A, inferieure, transposee, unite, colonnes, X);
+}
+
 }  // namespace solveurs::kernels
 
 #endif

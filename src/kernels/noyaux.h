@@ -28,6 +28,11 @@ struct Noyaux {
     void (*separer)(int n, double *const *W, double *const *L);
     void (*resoudreColonnes)(int n, const int *perm, int colonnes, double *const *B, double *const *L, bool unite,
                              double *const *U, double *const *X, double *pb, double *y);
+    int (*factoriserLUPivotLapack)(int m, int n, double *const *A, double *const *W, int *perm);
+    bool (*produitGeneral)(int m, int n, int p, double *const *A, bool At, double *const *B, bool Bt,
+                           double *const *C, bool inferieur);
+    bool (*resoudreTriangulaire)(int n, double *const *A, bool inferieure, bool transposee, bool unite, int colonnes,
+                                 double *const *X);
 };
 
 namespace portable {
