@@ -9,13 +9,19 @@ install(TARGETS solveurs EXPORT solveursTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS solveurs_lapack solveurs_lapack_static EXPORT solveursTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/solveurs DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES docs/solveurs_lapack.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 install(FILES docs/solveurs.1 docs/solveurs-resoudre.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES docs/API.md docs/distribue.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY Matrices DESTINATION ${CMAKE_INSTALL_DATADIR}/solveurs)
 
 set(SOLVEURS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/solveurs)
-if(OpenMP_CXX_FOUND AND NOT BUILD_SHARED_LIBS)
+# libsolveurs_lapack.a is always there, static.
+if(OpenMP_CXX_FOUND)
   set(SOLVEURS_STATIQUE_OPENMP TRUE)
 else()
   set(SOLVEURS_STATIQUE_OPENMP FALSE)
@@ -45,4 +51,7 @@ else()
   set(SOLVEURS_PC_LIBS_PRIVATE "")
 endif()
 configure_file(cmake/solveurs.pc.in ${PROJECT_BINARY_DIR}/solveurs.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/solveurs.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(SOLVEURS_PC_OMP "${_omp}")
+configure_file(cmake/solveurs_lapack.pc.in ${PROJECT_BINARY_DIR}/solveurs_lapack.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/solveurs.pc ${PROJECT_BINARY_DIR}/solveurs_lapack.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -9,7 +9,11 @@ racine=$(pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-interface=$(grep -ho '^SOLVEURS_API [^(]*(' include/solveurs/*.h | sed -E 's/.*[ *]([A-Za-z_][A-Za-z0-9_]*)\($/\1/' | sort -u)
+declares() { grep -ho '^SOLVEURS_API [^(]*(' "$@" | sed -E 's/.*[ *]([A-Za-z_][A-Za-z0-9_]*)\($/\1/' | sort -u; }
+# The library's own interface; the BLAS and LAPACK names and the thread
+# count are libsolveurs_lapack's.
+interface=$(declares $(ls include/solveurs/*.h | grep -vE '/(lapack|cblas)\.h$'))
+interface_lapack=$( (declares include/solveurs/lapack.h include/solveurs/cblas.h; echo setNombreFils; echo getNombreFils) | sort -u)
 
 verifier() {  # program output, expected file
   if ! diff -u "$2" <(cat "$1"); then echo "unexpected output of $1"; exit 1; fi
@@ -56,6 +60,14 @@ FIN
   else
     [ -f "$prefixe/lib/libsolveurs.a" ] || { echo "no libsolveurs.a"; exit 1; }
   fi
+  exporte=$(nm -D --defined-only "$prefixe/lib/libsolveurs_lapack.so" | awk '{print $3}' | sort -u)
+  if [ "$exporte" != "$interface_lapack" ]; then
+    echo "libsolveurs_lapack.so exports more or less than its routines:"
+    diff <(echo "$interface_lapack") <(echo "$exporte"); exit 1
+  fi
+  [ -f "$prefixe/lib/libsolveurs_lapack.a" ] || { echo "no libsolveurs_lapack.a"; exit 1; }
+  [ -f "$prefixe/share/man/man3/solveurs_lapack.3" ] || { echo "no solveurs_lapack.3"; exit 1; }
+  echo "libsolveurs_lapack.so exports exactly its $(echo "$interface_lapack" | wc -l) routines"
 
   # find_package
   cmake -S examples -B "$tmp/ex-$genre" -DCMAKE_PREFIX_PATH="$prefixe" >/dev/null
@@ -91,6 +103,42 @@ FIN
   verifier "$tmp/c.txt" examples/attendu.txt
   verifier "$tmp/cpp.txt" examples/attendu.txt
   echo "pkg-config: both examples give the expected solutions"
+
+  # libsolveurs_lapack through pkg-config (shared, then static) and through
+  # find_package, from a program written for LAPACK.
+  cat > "$tmp/dgesv.c" <<'FIN'
+#include <solveurs/lapack.h>
+#include <stdio.h>
+int main(void) {
+    double a[4] = {2, 1, 1, 3}, b[2] = {3, 5};
+    int n = 2, un = 1, ipiv[2], info;
+    dgesv_(&n, &un, a, &n, ipiv, b, &n, &info);
+    printf("%d %.17g %.17g\n", info, b[0], b[1]);
+    return info;
+}
+FIN
+  echo "0 0.80000000000000004 1.3999999999999999" > "$tmp/dgesv.attendu"
+  cc -std=c11 -Wall -Werror "$tmp/dgesv.c" $(pkg-config --cflags --libs solveurs_lapack) -o "$tmp/dgesv-pc"
+  LD_LIBRARY_PATH=$prefixe/lib "$tmp/dgesv-pc" > "$tmp/dgesv.txt"
+  verifier "$tmp/dgesv.txt" "$tmp/dgesv.attendu"
+  cc -std=c11 -Wall -Werror "$tmp/dgesv.c" $(pkg-config --cflags solveurs_lapack) \
+    "$prefixe/lib/libsolveurs_lapack.a" $(pkg-config --static --libs-only-l solveurs_lapack | sed 's/-lsolveurs_lapack//') \
+    -o "$tmp/dgesv-a"
+  "$tmp/dgesv-a" > "$tmp/dgesv.txt"
+  verifier "$tmp/dgesv.txt" "$tmp/dgesv.attendu"
+  mkdir -p "$tmp/lapack-$genre"
+  cat > "$tmp/lapack-$genre/CMakeLists.txt" <<FIN
+cmake_minimum_required(VERSION 3.25)
+project(avec_lapack LANGUAGES C)
+find_package(solveurs 1.0 CONFIG REQUIRED)
+add_executable(dgesv $tmp/dgesv.c)
+target_link_libraries(dgesv PRIVATE solveurs::lapack)
+FIN
+  cmake -S "$tmp/lapack-$genre" -B "$tmp/lapack-$genre/build" -DCMAKE_PREFIX_PATH="$prefixe" >/dev/null
+  cmake --build "$tmp/lapack-$genre/build" >/dev/null
+  "$tmp/lapack-$genre/build/dgesv" > "$tmp/dgesv.txt"
+  verifier "$tmp/dgesv.txt" "$tmp/dgesv.attendu"
+  echo "libsolveurs_lapack: pkg-config (shared and static) and solveurs::lapack link a LAPACK program"
   unset LD_LIBRARY_PATH PKG_CONFIG_PATH
 done
 echo "== package checks passed"
