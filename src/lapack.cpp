@@ -305,12 +305,14 @@ int getrs(bool trans, int n, int nrhs, const double *a, int lda, const int *ipiv
     const Colonnes A(a, lda, n), B(b, ldb, nrhs);
     if (!A || !B) return sansMemoire("DGETRS"), kSansMemoire;
     if (!trans) {
-        // resolutionLUPivot2's arithmetic, column by column.
-        Bloc<int> perm(n);
-        Bloc<double> pb(2L * n);
-        if (!perm || !pb) return sansMemoire("DGETRS"), kSansMemoire;
-        permutationDe(n, ipiv, perm.get());
-        k::resoudreColonnes(n, perm.get(), nrhs, B.get(), A.get(), true, A.get(), B.get(), pb.get(), pb.get() + n);
+        // resolutionLUPivot2's arithmetic: B's rows in the order of P*B, the
+        // forward solve with L (unit diagonal), the back solve with U.
+        echangerLignes(nrhs, b, ldb, 0, n - 1, ipiv, true);
+        if (!k::resoudreTriangulaire(n, A.get(), true, false, true, nrhs, B.get()) ||
+            !k::resoudreTriangulaire(n, A.get(), false, false, false, nrhs, B.get())) {
+            echangerLignes(nrhs, b, ldb, 0, n - 1, ipiv, false);
+            return sansMemoire("DGETRS"), kSansMemoire;
+        }
         return 0;
     }
     // transpose(A) = transpose(U).transpose(L).P: U's transpose, then L's
