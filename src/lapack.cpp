@@ -37,8 +37,10 @@ int minimum(int a, int b) { return a < b ? a : b; }
 // The name goes blank-padded to six characters, as LAPACK's and BLAS's own
 // routines pass it (an xerbla_ may declare it CHARACTER*6).
 bool refuser(const char *nom, int position) {
-    char nom6[7] = "      ";
-    std::memcpy(nom6, nom, minimum(static_cast<int>(std::strlen(nom)), 6));
+    const std::size_t l = std::strlen(nom);
+    char nom6[7];
+    for (std::size_t i = 0; i < 6; i++) nom6[i] = i < l ? nom[i] : ' ';
+    nom6[6] = '\0';
     xerbla_(nom6, &position, 6);
     return true;
 }
@@ -193,7 +195,7 @@ void trsm(const char *side, const char *uplo, const char *transa, const char *di
         return;
     }
     // X.op(A) = alpha*B: row i of X solves transpose(op(A)).x = alpha*B(i, :).
-    Bloc<double> bt(static_cast<long>(n) * m);
+    Bloc<double> bt(static_cast<long>(n) * m, true);
     const Colonnes Bt(bt.get(), n, m), B(b, ldb, n);
     if (!bt || !Bt || !B) return void(sansMemoire("DTRSM"));
     k::transposer(n, m, B.get(), Bt.get());
