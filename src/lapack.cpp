@@ -149,23 +149,11 @@ void gemv(bool trans, int m, int n, double alpha, const double *a, int lda, cons
         for (int i = 0; i < ly; i++) Y(i) = beta == 0.0 ? 0.0 : beta * Y(i);
         return;
     }
-    Bloc<double> t(ly, true), xc(lx);
-    if (!t || !xc) return void(sansMemoire("DGEMV"));
+    Bloc<double> t(ly), xc(lx);
+    const Colonnes A(a, lda, n);
+    if (!t || !xc || !A) return void(sansMemoire("DGEMV"));
     for (int i = 0; i < lx; i++) xc[i] = x[x0 + static_cast<long>(i) * incx];
-    if (!trans) {
-        // Column by column: each row's sum still takes its terms in order.
-        for (int j = 0; j < n; j++) {
-            const double *aj = a + static_cast<long>(j) * lda, xj = xc[j];
-            for (int i = 0; i < m; i++) t[i] = t[i] + aj[i] * xj;
-        }
-    } else {
-        for (int j = 0; j < n; j++) {
-            const double *aj = a + static_cast<long>(j) * lda;
-            double s = 0.0;
-            for (int i = 0; i < m; i++) s = s + aj[i] * xc[i];
-            t[j] = s;
-        }
-    }
+    k::produitVecteur(m, n, A.get(), trans, xc.get(), t.get());
     for (int i = 0; i < ly; i++) Y(i) = beta == 0.0 ? alpha * t[i] : alpha * t[i] + beta * Y(i);
 }
 
@@ -287,19 +275,21 @@ int getrf(int m, int n, double *a, int lda, int *ipiv) {
     return nul >= 0 ? nul + 1 : 0;
 }
 
-// B's rows exchanged as ipiv[k1..k2] says, forwards or backwards (LAPACK's
-// dlaswp, 0-based k1 and k2 here, increment 1).
-void echangerLignes(int n, double *b, int ldb, int k1, int k2, const int *ipiv, bool avant) {
-    for (int j = 0; j < n; j++) {
-        double *bj = b + static_cast<long>(j) * ldb;
-        for (int t = 0; t <= k2 - k1; t++) {
-            const int i = avant ? k1 + t : k2 - t, s = ipiv[i] - 1;
-            if (s == i) continue;
-            const double v = bj[i];
-            bj[i] = bj[s];
-            bj[s] = v;
-        }
+// The exchanges of dlaswp (1-based k1 <= k2, the exchange of row i at
+// ipiv[k1 - 1 + (i - k1) * |incx|], forwards from k1 for a positive incx,
+// backwards from k2 otherwise) in the n columns of B.
+bool echangerLignes(int n, double *b, int ldb, int k1, int k2, const int *ipiv, int incx) {
+    const int paires = k2 - k1 + 1, pas = incx > 0 ? incx : -incx;
+    Bloc<int> echanges(2L * paires);
+    const Colonnes B(b, ldb, n);
+    if (!echanges || !B) return false;
+    for (int t = 0; t < paires; t++) {
+        const int i = incx > 0 ? k1 + t : k2 - t;
+        echanges[2 * t] = i - 1;
+        echanges[2 * t + 1] = ipiv[static_cast<long>(k1 - 1) + static_cast<long>(i - k1) * pas] - 1;
     }
+    k::echangerLignes(n, B.get(), paires, echanges.get());
+    return true;
 }
 
 int getrs(bool trans, int n, int nrhs, const double *a, int lda, const int *ipiv, double *b, int ldb) {
@@ -309,12 +299,10 @@ int getrs(bool trans, int n, int nrhs, const double *a, int lda, const int *ipiv
     if (!trans) {
         // resolutionLUPivot2's arithmetic: B's rows in the order of P*B, the
         // forward solve with L (unit diagonal), the back solve with U.
-        echangerLignes(nrhs, b, ldb, 0, n - 1, ipiv, true);
-        if (!k::resoudreTriangulaire(n, A.get(), true, false, true, nrhs, B.get()) ||
-            !k::resoudreTriangulaire(n, A.get(), false, false, false, nrhs, B.get())) {
-            echangerLignes(nrhs, b, ldb, 0, n - 1, ipiv, false);
+        if (!echangerLignes(nrhs, b, ldb, 1, n, ipiv, 1) ||
+            !k::resoudreTriangulaire(n, A.get(), true, false, true, nrhs, B.get()) ||
+            !k::resoudreTriangulaire(n, A.get(), false, false, false, nrhs, B.get()))
             return sansMemoire("DGETRS"), kSansMemoire;
-        }
         return 0;
     }
     // transpose(A) = transpose(U).transpose(L).P: U's transpose, then L's
@@ -322,8 +310,7 @@ int getrs(bool trans, int n, int nrhs, const double *a, int lda, const int *ipiv
     if (!k::resoudreTriangulaire(n, A.get(), false, true, false, nrhs, B.get()) ||
         !k::resoudreTriangulaire(n, A.get(), true, true, true, nrhs, B.get()))
         return sansMemoire("DGETRS"), kSansMemoire;
-    echangerLignes(nrhs, b, ldb, 0, n - 1, ipiv, false);
-    return 0;
+    return echangerLignes(nrhs, b, ldb, 1, n, ipiv, -1) ? 0 : (sansMemoire("DGETRS"), kSansMemoire);
 }
 
 // The first exact zero of U's diagonal (1-based), 0 without.
@@ -568,21 +555,8 @@ void dtrtrs_(const char *uplo, const char *trans, const char *diag, const int *n
 // LAPACK's dlaswp: no argument is checked, as there.
 void dlaswp_(const int *n, double *a, const int *lda, const int *k1, const int *k2, const int *ipiv,
              const int *incx) noexcept {
-    if (*incx == 0 || *n <= 0) return;
-    const int pas = *incx > 0 ? *incx : -*incx;
-    for (int j = 0; j < *n; j++) {
-        double *aj = a + static_cast<long>(j) * *lda;
-        for (int t = 0; t <= *k2 - *k1; t++) {
-            // Forwards from k1 for a positive increment, backwards from k2
-            // otherwise; row i's exchange at ipiv[k1 + (i - k1)*|incx|].
-            const int i = *incx > 0 ? *k1 + t : *k2 - t;
-            const int s = ipiv[static_cast<long>(*k1 - 1) + static_cast<long>(i - *k1) * pas];
-            if (s == i) continue;
-            const double v = aj[i - 1];
-            aj[i - 1] = aj[s - 1];
-            aj[s - 1] = v;
-        }
-    }
+    if (*incx == 0 || *n <= 0 || *k2 < *k1) return;
+    if (!echangerLignes(*n, a, *lda, *k1, *k2, ipiv, *incx)) sansMemoire("DLASWP");
 }
 
 }  // extern "C"

@@ -123,6 +123,20 @@ inline bool resoudreTriangulaire(int n, double *const *A, bool inferieure, bool 
     return noyaux().resoudreTriangulaire(n, A, inferieure, transposee, unite, colonnes, X);
 }
 
+// t = A.x (m entries, A of m rows and n columns) or, `transposee`,
+// transpose(A).x (n entries): each entry's sum from +0.0 over its terms in
+// ascending order, multiply's bits for an x of one column. t is written
+// whole.
+inline void produitVecteur(int m, int n, double *const *A, bool transposee, const double *x, double *t) {
+    noyaux().produitVecteur(m, n, A, transposee, x, t);
+}
+
+// In each column of B, rows echanges[2e] and echanges[2e + 1] exchanged, for
+// e = 0 .. paires-1 in order.
+inline void echangerLignes(int colonnes, double *const *B, int paires, const int *echanges) {
+    noyaux().echangerLignes(colonnes, B, paires, echanges);
+}
+
 }  // namespace solveurs::kernels
 
 #endif

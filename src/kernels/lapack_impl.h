@@ -100,8 +100,8 @@ bool resoudreTriangulaire(int n, double *const *A, bool inferieure, bool transpo
                           double *const *X) {
     if (n == 0 || colonnes == 0) return true;
     if (colonnes < kSeuilBlocs) {
-        Espace espace(n);
-        double *b = espace.get();
+        // Not an Espace: remontee takes the thread's kept block itself.
+        double *b = static_cast<double *>(std::malloc(sizeof(double) * static_cast<std::size_t>(n)));
         if (b == nullptr) return false;
         for (int j = 0; j < colonnes; j++) {
             double *x = X[j];
@@ -111,6 +111,7 @@ bool resoudreTriangulaire(int n, double *const *A, bool inferieure, bool transpo
             }
             resoudreUneColonne(n, A, inferieure, transposee, unite, b, x);
         }
+        std::free(b);
         return true;
     }
     const long ld = pasDeLignes(n), carre = ld * n, taille = static_cast<long>(n) * LARG;
@@ -135,4 +136,109 @@ bool resoudreTriangulaire(int n, double *const *A, bool inferieure, bool transpo
         blocTriangulaire(n, ld, T, basse, unite, b * LARG, colonnes, T + carre + static_cast<long>(place) * taille, X);
     });
     return true;
+}
+
+// --- Matrix times vector ------------------------------------------------------
+// t = A.x (m rows, n terms) or transpose(A).x (n entries, m terms), each
+// entry's sum from +0.0 in ascending term index. Rows (or columns) are
+// shared out among threads by pieces, each entry computed whole by one.
+
+constexpr int kPieceVecteur = 128;
+
+// Rows [r0, r1) of A.x: four columns at a time, each lane a row whose sum
+// takes the four terms in order.
+void vecteurLignes(int r0, int r1, int n, double *const *A, const double *x, double *t) {
+    for (int i = r0; i < r1; i++) t[i] = 0.0;
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const double *a0 = A[j], *a1 = A[j + 1], *a2 = A[j + 2], *a3 = A[j + 3];
+        const v4 x0 = diffuser(x[j]), x1 = diffuser(x[j + 1]), x2 = diffuser(x[j + 2]), x3 = diffuser(x[j + 3]);
+        int i = r0;
+        for (; i + 4 <= r1; i += 4) {
+            v4 s = charger(t + i);
+            s = s + charger(a0 + i) * x0;
+            s = s + charger(a1 + i) * x1;
+            s = s + charger(a2 + i) * x2;
+            s = s + charger(a3 + i) * x3;
+            ranger(t + i, s);
+        }
+        for (; i < r1; i++) t[i] = (((t[i] + a0[i] * x[j]) + a1[i] * x[j + 1]) + a2[i] * x[j + 2]) + a3[i] * x[j + 3];
+    }
+    for (; j < n; j++) {
+        const double *a = A[j];
+        for (int i = r0; i < r1; i++) t[i] = t[i] + a[i] * x[j];
+    }
+}
+
+// Entries [j, j + 4G) of transpose(A).x: G vectors of four columns, each
+// lane one column's sum over the rows in order (4 x 4 blocks transposed
+// so that a vector holds one row of four columns).
+template <int G>
+void vecteurColonnes(int j, int m, double *const *A, const double *x, double *t) {
+    v4 s[G];
+    for (int g = 0; g < G; g++) s[g] = diffuser(0.0);
+    int i = 0;
+    for (; i + 4 <= m; i += 4) {
+        const v4 xi[4] = {diffuser(x[i]), diffuser(x[i + 1]), diffuser(x[i + 2]), diffuser(x[i + 3])};
+        for (int g = 0; g < G; g++) {
+            v4 c[4];
+            for (int l = 0; l < 4; l++) c[l] = charger(A[j + 4 * g + l] + i);
+            transposer4(c);
+            for (int r = 0; r < 4; r++) s[g] = s[g] + c[r] * xi[r];
+        }
+    }
+    for (; i < m; i++)
+        for (int g = 0; g < G; g++) {
+            const int c = j + 4 * g;
+            s[g] = s[g] + v4{A[c][i], A[c + 1][i], A[c + 2][i], A[c + 3][i]} * diffuser(x[i]);
+        }
+    for (int g = 0; g < G; g++) ranger(t + j + 4 * g, s[g]);
+}
+
+void vecteurColonnesDe(int j0, int j1, int m, double *const *A, const double *x, double *t) {
+    int j = j0;
+    for (; j + 16 <= j1; j += 16) vecteurColonnes<4>(j, m, A, x, t);
+    for (; j + 4 <= j1; j += 4) vecteurColonnes<1>(j, m, A, x, t);
+    for (; j < j1; j++) {
+        const double *a = A[j];
+        double s = 0.0;
+        for (int i = 0; i < m; i++) s = s + a[i] * x[i];
+        t[j] = s;
+    }
+}
+
+void produitVecteur(int m, int n, double *const *A, bool transposee, const double *x, double *t) {
+    const int sortie = transposee ? n : m;
+    const int morceaux = (sortie + kPieceVecteur - 1) / kPieceVecteur;
+    int fils = morceaux > 1 ? filsPermis() : 1;
+    // Each cell is read once: the threads are there for the memory's
+    // bandwidth more than for the arithmetic.
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * m * n, fils);
+    enParallele(morceaux, fils, [&](int b, int) {
+        const int d = b * kPieceVecteur, f = minimum(sortie, d + kPieceVecteur);
+        if (transposee)
+            vecteurColonnesDe(d, f, m, A, x, t);
+        else
+            vecteurLignes(d, f, n, A, x, t);
+    });
+}
+
+// Row exchanges, in the order of the list (echanges[2e] with echanges[2e+1],
+// 0-based), in each of the columns of B; the columns shared among threads.
+void echangerLignes(int colonnes, double *const *B, int paires, const int *echanges) {
+    constexpr int kGroupe = 16;
+    const int groupes = (colonnes + kGroupe - 1) / kGroupe;
+    int fils = groupes > 1 ? filsPermis() : 1;
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * colonnes * paires, fils);
+    enParallele(groupes, fils, [&](int g, int) {
+        for (int j = g * kGroupe; j < colonnes && j < (g + 1) * kGroupe; j++) {
+            double *b = B[j];
+            for (int e = 0; e < paires; e++) {
+                const int i = echanges[2 * e], s = echanges[2 * e + 1];
+                const double v = b[i];
+                b[i] = b[s];
+                b[s] = v;
+            }
+        }
+    });
 }

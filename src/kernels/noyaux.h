@@ -33,6 +33,8 @@ struct Noyaux {
                            double *const *C, bool inferieur);
     bool (*resoudreTriangulaire)(int n, double *const *A, bool inferieure, bool transposee, bool unite, int colonnes,
                                  double *const *X);
+    void (*produitVecteur)(int m, int n, double *const *A, bool transposee, const double *x, double *t);
+    void (*echangerLignes)(int colonnes, double *const *B, int paires, const int *echanges);
 };
 
 namespace portable {
