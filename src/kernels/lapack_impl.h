@@ -93,6 +93,97 @@ void blocTriangulaire(int n, long ld, const double *T, bool basse, bool unite, i
 // block rather than once a column).
 constexpr int kSeuilBlocs = 4;
 
+// The forward solve (op(A) lower) of many right-hand sides by blocks of
+// kBlocDescente rows, most of its terms through the product: row y's sum
+// S(y), kept apart from b(y), receives the terms of the blocks above its
+// own from the product (which adds them to the cell's value in ascending
+// k, block after block), then those of its own block in ascending k, and
+// x(y) = (b(y) - S(y)) / diagonal: descenteDe's arithmetic, term for term.
+// The right-hand sides go kColonnesDescente at a time, with their sums in
+// a workspace of that width.
+constexpr int kBlocDescente = 128;
+constexpr int kColonnesDescente = 1024;
+
+struct Descente {
+    int n;
+    double *const *A;
+    bool transposee, unite;
+    double *D;         // the diagonal block of op(A), column-major, kBlocDescente rows
+    double **pA;       // op(A)'s rows below the block: columns or rows of A
+    double **pX;       // the block's rows of the right-hand sides
+    double **pS;       // their sums below the block
+    double *const *S;  // the sums, one column a right-hand side
+
+    double op(int y, int k) const { return transposee ? A[y][k] : A[k][y]; }
+
+    // Rows [J0, J1) of columns [c0, c1): each row's own-block terms, then x;
+    // the columns shared among threads.
+    void diagonale(int J0, int J1, int c0, int c1, double *const *X) const {
+        constexpr int kPiece = 16;
+        const int h = J1 - J0, pieces = (c1 - c0 + kPiece - 1) / kPiece;
+        for (int k = 0; k < h; k++)
+            for (int y = 0; y < h; y++) D[k * kBlocDescente + y] = y > k ? op(J0 + y, J0 + k) : 0.0;
+        int fils = pieces > 1 ? filsPermis() : 1;
+        // Short columns, whose products stream from memory: threads from less work than a product's.
+        if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(8.0 * h * h * (c1 - c0), fils);
+        enParallele(pieces, fils, [&](int p, int) {
+            colonnesDiagonale(J0, h, c0, c0 + p * kPiece, minimum(c1, c0 + (p + 1) * kPiece), X);
+        });
+    }
+
+    void colonnesDiagonale(int J0, int h, int c0, int d0, int d1, double *const *X) const {
+        for (int j = d0; j < d1; j++) {
+            double *x = X[j] + J0, *sj = S[j - c0] + J0;
+            for (int k = 0; k < h; k++) {
+                const double xk = (x[k] - sj[k]) / (unite ? 1.0 : op(J0 + k, J0 + k));
+                x[k] = xk;
+                const double *d = D + k * kBlocDescente;
+                for (int y = k + 1; y < h; y++) sj[y] = sj[y] + d[y] * xk;
+            }
+        }
+    }
+
+    // S(rows [J1, n)) += op(A)(rows [J1, n), columns [J0, J1)) X(rows [J0, J1)).
+    bool miseAJour(int J0, int J1, int c0, int c1, double *const *X) const {
+        const int lignes = n - J1, termes = J1 - J0, largeur = c1 - c0;
+        if (lignes == 0) return true;
+        if (transposee)
+            for (int i = 0; i < lignes; i++) pA[i] = A[J1 + i] + J0;
+        else
+            for (int k = 0; k < termes; k++) pA[k] = A[J0 + k] + J1;
+        for (int j = 0; j < largeur; j++) {
+            pX[j] = X[c0 + j] + J0;
+            pS[j] = S[j] + J1;
+        }
+        return produitGeneral(lignes, largeur, termes, pA, transposee, pX, false, pS, false);
+    }
+};
+
+bool descenteParBlocs(int n, double *const *A, bool transposee, bool unite, int colonnes, double *const *X) {
+    const int largeur = minimum(kColonnesDescente, colonnes);
+    const std::size_t cellules = static_cast<std::size_t>(n) * static_cast<std::size_t>(largeur);
+    double *somme = static_cast<double *>(std::malloc(sizeof(double) * (cellules + kBlocDescente * kBlocDescente)));
+    double **pointeurs = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<std::size_t>(n + 3 * largeur)));
+    bool ok = somme != nullptr && pointeurs != nullptr;
+    if (ok) {
+        double **S = pointeurs + n + 2 * largeur;
+        for (int j = 0; j < largeur; j++) S[j] = somme + static_cast<std::size_t>(j) * n;
+        const Descente d{n, A, transposee, unite, somme + cellules, pointeurs, pointeurs + n, pointeurs + n + largeur, S};
+        for (int c0 = 0; c0 < colonnes && ok; c0 += largeur) {
+            const int c1 = minimum(colonnes, c0 + largeur);
+            for (std::size_t i = 0; i < cellules; i++) somme[i] = 0.0;
+            for (int J0 = 0; J0 < n && ok; J0 += kBlocDescente) {
+                const int J1 = minimum(n, J0 + kBlocDescente);
+                d.diagonale(J0, J1, c0, c1, X);
+                ok = d.miseAJour(J0, J1, c0, c1, X);
+            }
+        }
+    }
+    std::free(pointeurs);
+    std::free(somme);
+    return ok;
+}
+
 // Column j of X, for j < colonnes, becomes the solution of op(A).x = X(:, j),
 // each with the arithmetic of resoudreUneColonne. false when the workspace
 // cannot be had (X untouched then).
@@ -114,6 +205,7 @@ bool resoudreTriangulaire(int n, double *const *A, bool inferieure, bool transpo
         std::free(b);
         return true;
     }
+    if (inferieure != transposee && n >= 2 * kBlocDescente) return descenteParBlocs(n, A, transposee, unite, colonnes, X);
     const long ld = pasDeLignes(n), carre = ld * n, taille = static_cast<long>(n) * LARG;
     const int blocs = (colonnes + LARG - 1) / LARG;
     const double travail = 0.5 * n * n * static_cast<double>(colonnes);
