@@ -1,0 +1,137 @@
+# One of LAPACK's or BLAS's own test programs (Debian's liblapack-test,
+# libblas-test) run with libsolveurs_lapack preloaded, its output read.
+#   -DPROGRAMME=<xlintstd|xblat2d|xblat3d> -DENTREE=<input> -DGENRE=lin|blas
+#   -DBIBLIOTHEQUE=<libsolveurs_lapack.so> -DFILS=<SOLVEURS_NUM_THREADS>
+#   -DATTENDUS=<passes expected> -DREPERTOIRE=<working directory>
+#   [-DRESUME=<summary file named in the input, read instead of stdout>]
+#   [-DLIAISONS=<symbols>]  the dynamic linker's bindings recorded too: each
+#       symbol must be bound to the preloaded library (and to nothing else),
+#       and the library's xerbla_ calls to the program's own, so that the
+#       run tests the library and not the system's LAPACK or BLAS.
+# lin (xlintstd, its report on stdout): ATTENDUS lines "passed the tests of
+# the error exits" and as many "passed the threshold", "End of tests", no
+# line of a failure. blas (xblat2d, xblat3d, the summary on unit 6): for
+# each of the ATTENDUS routines, "PASSED THE TESTS OF ERROR-EXITS" and
+# "PASSED THE COMPUTATIONAL TESTS", "END OF TESTS", no line with FAIL,
+# ERROR (but the passed error exits) or "**" in the summary file. Prints
+# the counts.
+file(REMOVE_RECURSE ${REPERTOIRE})
+file(MAKE_DIRECTORY ${REPERTOIRE})
+# OpenBLAS (the system's LAPACK here) on one thread: its threads are not under test.
+set(env LD_PRELOAD=${BIBLIOTHEQUE} SOLVEURS_NUM_THREADS=${FILS} OPENBLAS_NUM_THREADS=1)
+if(LIAISONS)
+  list(APPEND env LD_DEBUG=bindings LD_DEBUG_OUTPUT=${REPERTOIRE}/liaisons)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAMME}
+                INPUT_FILE ${ENTREE} OUTPUT_VARIABLE sortie ERROR_VARIABLE erreurs
+                RESULT_VARIABLE rc WORKING_DIRECTORY ${REPERTOIRE})
+# xblat* write their summary to the file their input names (unit 6 there).
+if(RESUME)
+  if(NOT EXISTS ${REPERTOIRE}/${RESUME})
+    message(FATAL_ERROR "${PROGRAMME}: no summary ${RESUME} (status ${rc})\n${sortie}\n${erreurs}")
+  endif()
+  file(READ ${REPERTOIRE}/${RESUME} sortie)
+else()
+  file(WRITE ${REPERTOIRE}/sortie.txt "${sortie}")
+endif()
+get_filename_component(nom ${PROGRAMME} NAME)
+set(resume "${nom}, SOLVEURS_NUM_THREADS=${FILS}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${resume}: exit status ${rc}\n${sortie}\n${erreurs}")
+endif()
+if(erreurs MATCHES "On entry to|illegal value|Parameter [0-9]+ to routine")
+  message(FATAL_ERROR "${resume}: the library's own report was called, not the program's:\n${erreurs}")
+endif()
+
+string(REPLACE "," ";" LIAISONS "${LIAISONS}")
+string(REPLACE "\n" ";" lignes "${sortie}")
+set(echecs "")
+set(exits 0)
+set(seuils 0)
+set(total 0)
+set(comptes "")
+foreach(l IN LISTS lignes)
+  if(GENRE STREQUAL "lin")
+    if(l MATCHES "passed the tests of the error exits")
+      math(EXPR exits "${exits} + 1")
+    elseif(l MATCHES "^ *All tests for (.*) passed the threshold \\( *([0-9]+) tests run\\)")
+      math(EXPR seuils "${seuils} + 1")
+      math(EXPR total "${total} + ${CMAKE_MATCH_2}")
+      string(REGEX REPLACE " +" " " quoi "${CMAKE_MATCH_1}")
+      list(APPEND comptes "${quoi} ${CMAKE_MATCH_2}")
+    elseif(l MATCHES "[Ff]ail|FAIL|\\*\\*\\*|[Ii]llegal|not detected|out of|[Ee]rror|ERROR|NaN")
+      list(APPEND echecs "${l}")
+    endif()
+  else()
+    if(l MATCHES "PASSED THE TESTS OF ERROR-EXITS")
+      math(EXPR exits "${exits} + 1")
+    elseif(l MATCHES "^ *([A-Z0-9]+) +PASSED THE COMPUTATIONAL TESTS \\( *([0-9]+) CALLS\\)")
+      math(EXPR seuils "${seuils} + 1")
+      math(EXPR total "${total} + ${CMAKE_MATCH_2}")
+      list(APPEND comptes "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+    elseif(l MATCHES "FAIL|ERROR|\\*\\*|SUSPECT|[Ff]ail")
+      list(APPEND echecs "${l}")
+    endif()
+  endif()
+endforeach()
+if(GENRE STREQUAL "lin")
+  set(fin "End of tests")
+else()
+  set(fin "END OF TESTS")
+endif()
+if(NOT sortie MATCHES "${fin}")
+  list(APPEND echecs "no \"${fin}\"")
+endif()
+if(NOT exits EQUAL ATTENDUS OR NOT seuils EQUAL ATTENDUS)
+  list(APPEND echecs "${exits} error-exit tests and ${seuils} threshold tests passed, ${ATTENDUS} of each expected")
+endif()
+
+if(LIAISONS)
+  file(GLOB fichiers ${REPERTOIRE}/liaisons.*)
+  if(NOT fichiers)
+    list(APPEND echecs "LD_DEBUG wrote no bindings")
+  endif()
+  set(liaisons "")
+  foreach(f ${fichiers})
+    file(STRINGS ${f} l REGEX "binding file")
+    list(APPEND liaisons ${l})
+  endforeach()
+  get_filename_component(nom_bibliotheque ${BIBLIOTHEQUE} NAME)
+  string(REPLACE "." "\\." motif_bibliotheque "${nom_bibliotheque}")
+  foreach(s ${LIAISONS})
+    set(vers_nous FALSE)
+    foreach(l IN LISTS liaisons)
+      if(l MATCHES "normal symbol `${s}'")
+        if(l MATCHES "to [^ ]*${motif_bibliotheque} ")
+          set(vers_nous TRUE)
+        else()
+          list(APPEND echecs "${s} bound elsewhere: ${l}")
+        endif()
+      endif()
+    endforeach()
+    if(NOT vers_nous)
+      list(APPEND echecs "${s} never bound to ${nom_bibliotheque}")
+    endif()
+  endforeach()
+  # The library's reports go to the program's own xerbla_.
+  set(xerbla_programme FALSE)
+  foreach(l IN LISTS liaisons)
+    if(l MATCHES "binding file [^ ]*${motif_bibliotheque} .* to [^ ]*${nom} .*normal symbol `xerbla_'")
+      set(xerbla_programme TRUE)
+    endif()
+  endforeach()
+  if(NOT xerbla_programme)
+    list(APPEND echecs "the library's xerbla_ calls are not bound to ${nom}'s own xerbla_")
+  endif()
+endif()
+
+if(echecs)
+  string(REPLACE ";" "\n" echecs "${echecs}")
+  message(FATAL_ERROR "${resume}:\n${echecs}\n--- output:\n${sortie}\n${erreurs}")
+endif()
+string(REPLACE ";" ", " comptes "${comptes}")
+if(LIAISONS)
+  set(liees " (bindings checked: ${LIAISONS})")
+endif()
+message(STATUS "${resume}: every error exit and every threshold passed${liees}; "
+               "${total} tests run (${comptes})")
