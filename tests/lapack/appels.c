@@ -393,6 +393,32 @@ static void autresLapack(FILE *f, int n) {
         free(B);
         free(D);
     }
+    /* dlaswp_ on many columns (shared among threads at 640), and with a
+     * stride: ipiv's entries every |incx|, what lies between them (an
+     * invalid row) never read; the exchanges forwards then backwards give
+     * back the rows as they were. */
+    {
+        const int cols = n >= 600 ? 1024 : 40, un = 1, deux = 2, moins = -1, moinsDeux = -2;
+        double *A = aleatoire((size_t)lda * n);
+        dgetrf_(&n, &n, A, &lda, ipiv, &info);
+        int *ipiv2 = allouer(2 * (size_t)n, sizeof(int));
+        for (int i = 0; i < 2 * n; i++) ipiv2[i] = i % 2 == 0 ? ipiv[i / 2] : -7;
+        double *D = aleatoire((size_t)ldb * cols);
+        double *D0 = copie(D, (size_t)ldb * cols), *D2 = copie(D, (size_t)ldb * cols);
+        dlaswp_(&cols, D, &ldb, &un, &n, ipiv, &un);
+        dlaswp_(&cols, D2, &ldb, &un, &n, ipiv2, &deux);
+        VERIFIER(memes(D, D2, (size_t)ldb * cols), "dlaswp_ incx 2 is not incx 1 on every other entry (n %d)", n);
+        ecrire(f, D, sizeof(double), (size_t)ldb * cols);
+        dlaswp_(&cols, D, &ldb, &un, &n, ipiv, &moins);
+        dlaswp_(&cols, D2, &ldb, &un, &n, ipiv2, &moinsDeux);
+        VERIFIER(memes(D, D0, (size_t)ldb * cols) && memes(D2, D0, (size_t)ldb * cols),
+                 "dlaswp_ backwards does not undo forwards (n %d)", n);
+        free(A);
+        free(ipiv2);
+        free(D);
+        free(D0);
+        free(D2);
+    }
     /* Rectangular LU. */
     for (int forme = 0; forme < 2; forme++) {
         const int m = forme == 0 ? n : n / 2 + 1, c = forme == 0 ? n / 2 + 1 : n, ld = m + 2;
@@ -480,7 +506,7 @@ static void autres(FILE *f, int court) {
     autresGemm(f, 33, 70, 17, 1);
     autresGemm(f, court ? 200 : 600, court ? 190 : 600, court ? 210 : 600, 0);
     autresGemv(f, 7, 5);
-    autresGemv(f, court ? 200 : 600, court ? 190 : 520);
+    autresGemv(f, court ? 200 : 1000, court ? 190 : 900);
     autresTrsm(f, 5, 3);
     autresTrsm(f, court ? 200 : 600, court ? 130 : 257);
     autresTrsv(f, 6);

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -586,6 +588,56 @@ TEST(LapackInfo, SingularAndIndefinite) {
     int lw = 4;
     dgetri_(&n, f, &n, piv, w, &lw, &info);
     EXPECT_EQ(info, 2);
+    EXPECT_EQ(rapport.fois, 0);
+}
+
+// LAPACK's special values: beta = 0 sets C (or y, or B for alpha = 0)
+// without reading it (a NaN there is not propagated), alpha = 0 with
+// beta = 1 leaves it, k = 0 makes the product empty; the triangle dsyrk
+// does not reference stays as it was.
+TEST(LapackSpecialValues, ZeroAlphaBetaAndEmptyProducts) {
+    const double nan = std::nan(""), zero = 0.0, un = 1.0, demi = 0.5;
+    int n = 3, k = 0, k2 = 2, inc = 1;
+    std::vector<double> a(9, 1.0), c(9, nan);
+    dgemm_("N", "N", &n, &n, &k, &un, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
+    for (double v : c) EXPECT_EQ(v, 0.0) << "dgemm_ k = 0, beta = 0";
+    std::fill(c.begin(), c.end(), nan);
+    dgemm_("T", "N", &n, &n, &k2, &zero, a.data(), &k2, a.data(), &k2, &zero, c.data(), &n);
+    for (double v : c) EXPECT_EQ(v, 0.0) << "dgemm_ alpha = 0, beta = 0";
+    std::fill(c.begin(), c.end(), 2.0);
+    dgemm_("N", "N", &n, &n, &n, &zero, a.data(), &n, a.data(), &n, &un, c.data(), &n);
+    for (double v : c) EXPECT_EQ(v, 2.0) << "dgemm_ alpha = 0, beta = 1";
+    std::fill(c.begin(), c.end(), 2.0);
+    dgemm_("N", "N", &n, &n, &n, &zero, a.data(), &n, a.data(), &n, &demi, c.data(), &n);
+    for (double v : c) EXPECT_EQ(v, 1.0) << "dgemm_ alpha = 0, beta = 0.5";
+    std::vector<double> y(3, nan), x(3, 1.0);
+    dgemv_("N", &n, &n, &zero, a.data(), &n, x.data(), &inc, &zero, y.data(), &inc);
+    for (double v : y) EXPECT_EQ(v, 0.0) << "dgemv_ alpha = 0, beta = 0";
+    std::fill(y.begin(), y.end(), nan);
+    dgemv_("T", &n, &n, &un, a.data(), &n, x.data(), &inc, &zero, y.data(), &inc);
+    for (double v : y) EXPECT_EQ(v, 3.0) << "dgemv_ beta = 0";
+    std::vector<double> b(9, nan);
+    dtrsm_("L", "U", "N", "N", &n, &n, &zero, a.data(), &n, b.data(), &n);
+    for (double v : b) EXPECT_EQ(v, 0.0) << "dtrsm_ alpha = 0";
+    std::fill(c.begin(), c.end(), nan);
+    dsyrk_("U", "N", &n, &k2, &zero, a.data(), &n, &zero, c.data(), &n);
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            if (i <= j)
+                EXPECT_EQ(c[j * n + i], 0.0) << "dsyrk_ alpha = 0, beta = 0";
+            else
+                EXPECT_TRUE(std::isnan(c[j * n + i])) << "dsyrk_ wrote the lower triangle";
+        }
+    std::fill(c.begin(), c.end(), nan);
+    const int ld1 = 1;  // A is k x n: lda >= max(1, k)
+    dsyrk_("L", "T", &n, &k, &un, a.data(), &ld1, &zero, c.data(), &n);
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            if (i >= j)
+                EXPECT_EQ(c[j * n + i], 0.0) << "dsyrk_ k = 0, beta = 0";
+            else
+                EXPECT_TRUE(std::isnan(c[j * n + i])) << "dsyrk_ wrote the upper triangle";
+        }
     EXPECT_EQ(rapport.fois, 0);
 }
 
