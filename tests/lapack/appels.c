@@ -128,10 +128,11 @@ static void casReference(FILE *in, FILE *out) {
         }
         const int r[3] = {code, info, npiv};
         ecrire(out, r, sizeof(int), 3);
-        ecrire(out, ipiv, sizeof(int), (size_t)npiv);
-        ecrire(out, A, sizeof(double), na);
-        ecrire(out, B, sizeof(double), nb);
-        ecrire(out, C, sizeof(double), nc);
+        const uint64_t e[4] = {casEmpreinte(CAS_FNV_DEPART, ipiv, (size_t)npiv * sizeof(int)),
+                               casEmpreinte(CAS_FNV_DEPART, A, na * sizeof(double)),
+                               casEmpreinte(CAS_FNV_DEPART, B, nb * sizeof(double)),
+                               casEmpreinte(CAS_FNV_DEPART, C, nc * sizeof(double))};
+        ecrire(out, e, sizeof e[0], 4);
         free(A);
         free(B);
         free(C);
@@ -156,6 +157,12 @@ static double nanFixe(void) {
     double d;
     memcpy(&d, &bits, sizeof d);
     return d;
+}
+
+/* What the other options write: each result's fingerprint (cas.h). */
+static void empreinte(FILE *f, const void *p, size_t taille, size_t n) {
+    const uint64_t e = casEmpreinte(CAS_FNV_DEPART, p, taille * n);
+    ecrire(f, &e, sizeof e, 1);
 }
 
 static double *aleatoire(size_t n) {
@@ -242,7 +249,7 @@ static void autresGemm(FILE *f, int m, int n, int k, int tous) {
                 cblas_dgemm(CblasRowMajor, ctrans(tb), ctrans(ta), n, m, k, alpha, B, ldb, A, lda, beta, C1, ldc);
                 dgemm_(&ta, &tb, &m, &n, &k, &alpha, A, &lda, B, &ldb, &beta, C2, &ldc);
                 VERIFIER(memes(C1, C2, (size_t)ldc * n), "cblas_dgemm row-major %c%c %d %d %d", ta, tb, m, n, k);
-                ecrire(f, C, sizeof(double), (size_t)ldc * n);
+                empreinte(f, C, sizeof(double), (size_t)ldc * n);
                 free(A);
                 free(B);
                 free(C);
@@ -271,7 +278,7 @@ static void autresGemv(FILE *f, int m, int n) {
                 /* Row-major: A's memory is A' (n x m). */
                 cblas_dgemv(CblasRowMajor, ctrans(inverseT(tr)), n, m, alpha, A, lda, x, incx, beta, y1, incy);
                 VERIFIER(memes(y, y1, ty), "cblas_dgemv row-major %c", tr);
-                ecrire(f, y, sizeof(double), ty);
+                empreinte(f, y, sizeof(double), ty);
                 free(A);
                 free(x);
                 free(y);
@@ -300,7 +307,7 @@ static void autresTrsm(FILE *f, int m, int n) {
                     cblas_dtrsm(CblasRowMajor, s == 'L' ? CblasRight : CblasLeft, cuplo(inverseU(u)), ctrans(t),
                                 d == 'U' ? CblasUnit : CblasNonUnit, n, m, alpha, A, lda, B1, ldb);
                     VERIFIER(memes(B, B1, (size_t)ldb * n), "cblas_dtrsm row-major %c%c%c%c", s, u, t, d);
-                    ecrire(f, B, sizeof(double), (size_t)ldb * n);
+                    empreinte(f, B, sizeof(double), (size_t)ldb * n);
                     free(A);
                     free(B);
                     free(B0);
@@ -330,7 +337,7 @@ static void autresTrsv(FILE *f, int n) {
                     cblas_dtrsv(CblasRowMajor, cuplo(inverseU(u)), ctrans(inverseT(t)),
                                 d == 'U' ? CblasUnit : CblasNonUnit, n, A, lda, x1, incx);
                     VERIFIER(memes(x, x1, tx), "cblas_dtrsv row-major %c%c%c", u, t, d);
-                    ecrire(f, x, sizeof(double), tx);
+                    empreinte(f, x, sizeof(double), tx);
                     free(A);
                     free(x);
                     free(x0);
@@ -363,7 +370,7 @@ static void autresSyrk(FILE *f, int n, int k) {
                 cblas_dsyrk(CblasRowMajor, cuplo(inverseU(u)), ctrans(inverseT(t)), n, k, alpha, A, lda, beta, C1,
                             ldc);
                 VERIFIER(memes(C, C1, (size_t)ldc * n), "cblas_dsyrk row-major %c%c", u, t);
-                ecrire(f, C, sizeof(double), (size_t)ldc * n);
+                empreinte(f, C, sizeof(double), (size_t)ldc * n);
                 free(A);
                 free(C);
                 free(C0);
@@ -382,13 +389,13 @@ static void autresLapack(FILE *f, int n) {
         VERIFIER(info == 0, "dgetrf_ %d", info);
         dgetrs_(it == 0 ? "T" : "C", &n, &nrhs, A, &lda, ipiv, B, &ldb, &info);
         VERIFIER(info == 0 && finis(B, n, nrhs, ldb), "dgetrs_ %c %d", it == 0 ? 'T' : 'C', info);
-        ecrire(f, B, sizeof(double), (size_t)ldb * nrhs);
+        empreinte(f, B, sizeof(double), (size_t)ldb * nrhs);
         /* dlaswp_ with those swaps, forward and backward, and a part of them. */
         const int un = 1, moins = -1, k1 = 3, k2 = n - 2;
         double *D = aleatoire((size_t)ldb * nrhs);
         dlaswp_(&nrhs, D, &ldb, &un, &n, ipiv, it == 0 ? &un : &moins);
         dlaswp_(&nrhs, D, &ldb, &k1, &k2, ipiv, it == 0 ? &moins : &un);
-        ecrire(f, D, sizeof(double), (size_t)ldb * nrhs);
+        empreinte(f, D, sizeof(double), (size_t)ldb * nrhs);
         free(A);
         free(B);
         free(D);
@@ -408,7 +415,7 @@ static void autresLapack(FILE *f, int n) {
         dlaswp_(&cols, D, &ldb, &un, &n, ipiv, &un);
         dlaswp_(&cols, D2, &ldb, &un, &n, ipiv2, &deux);
         VERIFIER(memes(D, D2, (size_t)ldb * cols), "dlaswp_ incx 2 is not incx 1 on every other entry (n %d)", n);
-        ecrire(f, D, sizeof(double), (size_t)ldb * cols);
+        empreinte(f, D, sizeof(double), (size_t)ldb * cols);
         dlaswp_(&cols, D, &ldb, &un, &n, ipiv, &moins);
         dlaswp_(&cols, D2, &ldb, &un, &n, ipiv2, &moinsDeux);
         VERIFIER(memes(D, D0, (size_t)ldb * cols) && memes(D2, D0, (size_t)ldb * cols),
@@ -425,8 +432,8 @@ static void autresLapack(FILE *f, int n) {
         double *A = aleatoire((size_t)ld * c);
         dgetrf_(&m, &c, A, &ld, ipiv, &info);
         VERIFIER(info == 0 && finis(A, m, c, ld), "dgetrf_ %d x %d: %d", m, c, info);
-        ecrire(f, A, sizeof(double), (size_t)ld * c);
-        ecrire(f, ipiv, sizeof(int), (size_t)(m < c ? m : c));
+        empreinte(f, A, sizeof(double), (size_t)ld * c);
+        empreinte(f, ipiv, sizeof(int), (size_t)(m < c ? m : c));
         free(A);
     }
     /* Singular: a zero column; the factorisation finished, the first zero
@@ -439,7 +446,7 @@ static void autresLapack(FILE *f, int n) {
         dgetrf_(&n, &n, A, &lda, ipiv, &info);
         VERIFIER(info == z + 1, "dgetrf_ singular at column %d: info %d", z + 1, info);
         VERIFIER(finis(A, n, n, lda), "dgetrf_ singular: the factors");
-        ecrire(f, A, sizeof(double), (size_t)lda * n);
+        empreinte(f, A, sizeof(double), (size_t)lda * n);
         dgesv_(&n, &nrhs, A2, &lda, ipiv, B, &ldb, &info);
         VERIFIER(info == z + 1, "dgesv_ singular at column %d: info %d", z + 1, info);
         VERIFIER(memes(B, B0, (size_t)ldb * nrhs), "dgesv_ singular: B changed");
@@ -462,8 +469,8 @@ static void autresLapack(FILE *f, int n) {
         VERIFIER(info == 0, "dposv_ %c: %d", u, info);
         VERIFIER(memes(A, A2, (size_t)lda * n) && memes(B, B2, (size_t)ldb * nrhs),
                  "dposv_ %c is not dpotrf_ then dpotrs_", u);
-        ecrire(f, A, sizeof(double), (size_t)lda * n);
-        ecrire(f, B, sizeof(double), (size_t)ldb * nrhs);
+        empreinte(f, A, sizeof(double), (size_t)lda * n);
+        empreinte(f, B, sizeof(double), (size_t)ldb * nrhs);
         free(A);
         free(A2);
         free(B);
@@ -485,7 +492,7 @@ static void autresLapack(FILE *f, int n) {
                     double *A = triangle(n, lda, u, d), *B = aleatoire((size_t)ldb * nrhs);
                     dtrtrs_(&u, &t, &d, &n, &nrhs, A, &lda, B, &ldb, &info);
                     VERIFIER(info == 0 && finis(B, n, nrhs, ldb), "dtrtrs_ %c%c%c: %d", u, t, d, info);
-                    ecrire(f, B, sizeof(double), (size_t)ldb * nrhs);
+                    empreinte(f, B, sizeof(double), (size_t)ldb * nrhs);
                     if (d == 'N') {
                         A[(size_t)(n - 4) * lda + (n - 4)] = 0.0;
                         double *B0 = copie(B, (size_t)ldb * nrhs);

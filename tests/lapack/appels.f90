@@ -14,6 +14,23 @@ module rapport
   integer :: position_rapportee = 0, rapports = 0
 end module rapport
 
+! The fingerprint of cas.h: 64-bit FNV-1a of the bytes (its product
+! wrapping around, the program being built with -fwrapv).
+module empreintes
+  implicit none
+contains
+  function fnv(octets) result(h)
+    integer(1), intent(in) :: octets(:)
+    integer(8) :: h
+    integer(8) :: i
+    h = -3750763034362895579_8  ! 0xcbf29ce484222325
+    do i = 1, size(octets, kind=8)
+       h = ieor(h, iand(int(octets(i), 8), 255_8))
+       h = h * 1099511628211_8
+    end do
+  end function fnv
+end module empreintes
+
 subroutine xerbla(srname, info)
   use rapport
   implicit none
@@ -26,6 +43,7 @@ end subroutine xerbla
 
 program appels_fortran
   use rapport
+  use empreintes
   implicit none
   integer, parameter :: fin = 0, getrf = 1, gesv = 2, getrs = 3, getri = 4, potrf = 5, posv = 6, &
        trsv_l = 7, trsv_u = 8, gemm = 9, syrk_l = 10, syrk_u = 11
@@ -115,8 +133,8 @@ program appels_fortran
         stop 1
      end select
      write (us) code, info, npiv
-     if (npiv > 0) write (us) ipiv(1:npiv)
-     write (us) a, b, c
+     write (us) fnv(transfer(ipiv(1:npiv), [0_1])), fnv(transfer(a, [0_1])), fnv(transfer(b, [0_1])), &
+          fnv(transfer(c, [0_1]))
      deallocate (a, b, c)
   end do
   close (ue)

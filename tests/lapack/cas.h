@@ -10,11 +10,14 @@
  * after column; a header of code CAS_FIN ends it.
  *
  * The output file has for each case, in the same order,
- *     code, info, npiv, ipiv[npiv]      (32-bit integers)
- *     A, B, C                           (doubles, as after the call)
+ *     code, info, npiv                  (32-bit integers)
+ *     the fingerprints of ipiv[npiv], A, B and C as after the call
+ *                                       (64-bit FNV-1a of their bytes)
  * every array in full, so that what a routine must leave alone (the
  * rows past the order, the triangle it does not reference, its const
- * arguments) is checked with the rest.
+ * arguments) is checked with the rest; fingerprints rather than the
+ * arrays, so that each run's file stays small (the Fortran program
+ * computes the same, appels.f90).
  *
  * The calls (m, n, k from the header; every option given is the only one
  * the C interface has an equal for):
@@ -50,5 +53,21 @@ enum {
 };
 
 enum { CAS_ENTETE = 10 };
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* 64-bit FNV-1a of n bytes, from `depart` (CAS_FNV_DEPART for a whole
+ * array). */
+#define CAS_FNV_DEPART 0xcbf29ce484222325ULL
+static inline uint64_t casEmpreinte(uint64_t depart, const void *p, size_t n) {
+    const unsigned char *o = (const unsigned char *)p;
+    uint64_t h = depart;
+    for (size_t i = 0; i < n; i++) {
+        h ^= o[i];
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
 
 #endif

@@ -99,7 +99,10 @@ def main():
         if p.returncode != 0:
             print(f"{nom}: exit status {p.returncode}\n{p.stdout}{p.stderr}")
             sys.exit(1)
-        return dict(np.load(sortie).items())
+        with np.load(sortie) as f:
+            r = {k: f[k] for k in f.files}
+        os.remove(sortie)  # several megabytes a run
+        return r
 
     systeme = lancer("systeme", dict(base))
     executions = {}

@@ -90,13 +90,16 @@ void ecrireEntree(const Cas &c) {
     ecrireTableau(entrees, c.C);
 }
 
+std::uint64_t empreinte(const Tableau &t) {
+    return casEmpreinte(CAS_FNV_DEPART, t.v.data(), t.v.size() * sizeof(double));
+}
+
 void ecrireAttendu(const Cas &c, int info, const std::vector<int> &ipiv) {
     const int h[3] = {c.code, info, static_cast<int>(ipiv.size())};
     ecrireEntiers(attendu, h, 3);
-    ecrireEntiers(attendu, ipiv.data(), ipiv.size());
-    ecrireTableau(attendu, c.A);
-    ecrireTableau(attendu, c.B);
-    ecrireTableau(attendu, c.C);
+    const std::uint64_t e[4] = {casEmpreinte(CAS_FNV_DEPART, ipiv.data(), ipiv.size() * sizeof(int)),
+                                empreinte(c.A), empreinte(c.B), empreinte(c.C)};
+    if (std::fwrite(e, sizeof e[0], 4, attendu) != 4) std::abort();
 }
 
 void echec(const char *quoi, int n) {
@@ -338,24 +341,28 @@ int comparer(const char *chemin_entrees, const char *chemin_attendu, const char 
         std::vector<int> h(CAS_ENTETE);
         if (!lireTout(in, h)) return std::fprintf(stderr, "short inputs\n"), 1;
         if (h[0] == CAS_FIN) break;
-        std::vector<double> ignore(static_cast<size_t>(h[4]) * h[5] + static_cast<size_t>(h[6]) * h[7] +
-                                   static_cast<size_t>(h[8]) * h[9]);
-        if (!lireTout(in, ignore)) return std::fprintf(stderr, "short inputs\n"), 1;
+        const long taille = static_cast<long>(h[4]) * h[5] + static_cast<long>(h[6]) * h[7] +
+                            static_cast<long>(h[8]) * h[9];
+        if (std::fseek(in, taille * static_cast<long>(sizeof(double)), SEEK_CUR) != 0)
+            return std::fprintf(stderr, "short inputs\n"), 1;
         std::vector<int> ta(3), ts(3);
-        if (!lireTout(a, ta) || !lireTout(s, ts)) return std::fprintf(stderr, "short outputs\n"), 1;
-        std::vector<int> pa(ta[2]), ps(ts[2] == ta[2] ? ts[2] : 0);
-        std::vector<double> da(ignore.size()), ds(ignore.size());
-        if (ts[2] != ta[2] || !lireTout(a, pa) || !lireTout(s, ps) || !lireTout(a, da) || !lireTout(s, ds))
-            return std::fprintf(stderr, "case %d (%s, n %d): the outputs do not follow cas.h\n", total, nomCas(h[0]), h[2]), 1;
+        std::vector<std::uint64_t> ea(4), es(4);
+        if (!lireTout(a, ta) || !lireTout(a, ea)) return std::fprintf(stderr, "short expected outputs\n"), 1;
+        if (!lireTout(s, ts) || !lireTout(s, es))
+            return std::fprintf(stderr, "case %d (%s, n %d): the outputs stop there\n", total + 1, nomCas(h[0]), h[2]), 1;
         total++;
-        long cellules = 0;
-        for (size_t i = 0; i < da.size(); i++) cellules += std::memcmp(&da[i], &ds[i], sizeof(double)) != 0;
-        if (ta[1] != ts[1] || pa != ps || cellules > 0) {
+        if (ts[0] != ta[0] || ts[2] != ta[2])
+            return std::fprintf(stderr, "case %d (%s, n %d): the outputs do not follow cas.h\n", total, nomCas(h[0]), h[2]), 1;
+        if (ta[1] != ts[1] || ea != es) {
             differents++;
-            if (differents <= 20)
-                std::fprintf(stderr, "case %d: %s m %d n %d k %d lda %d: info %d (expected %d), pivots %s, %ld of %zu doubles differ\n",
-                             total, nomCas(h[0]), h[1], h[2], h[3], h[4], ts[1], ta[1], pa == ps ? "equal" : "differ",
-                             cellules, da.size());
+            std::string quoi;
+            const char *noms[4] = {"ipiv", "A", "B", "C"};
+            for (int i = 0; i < 4; i++)
+                if (ea[i] != es[i]) quoi += std::string(quoi.empty() ? "" : ", ") + noms[i];
+            if (differents <= 30)
+                std::fprintf(stderr, "case %d: %s m %d n %d k %d lda %d ldb %d: info %d (expected %d)%s%s\n", total,
+                             nomCas(h[0]), h[1], h[2], h[3], h[4], h[6], ts[1], ta[1], quoi.empty() ? "" : ", differ: ",
+                             quoi.c_str());
         }
     }
     std::fprintf(stderr, "%d of %d cases differ\n", differents, total);
