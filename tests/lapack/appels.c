@@ -3,10 +3,11 @@
  *
  *   appels <inputs> <outputs> <others>
  *
- * runs the cases of cas.h from <inputs> and writes their results to
- * <outputs> (compared with the C interface's bits, reference.cpp); then
- * every other option of every routine, its results to <others> (compared
- * between thread counts and instruction sets), and checks here what is
+ * runs the cases of cas.h from <inputs> and writes their results'
+ * fingerprints to <outputs> (compared with the C interface's bits,
+ * reference.cpp); then every other option of every routine, the
+ * fingerprint of each result to <others> (compared between thread counts
+ * and instruction sets), and checks here what is
  * known of them: each CBLAS call has the bits of the Fortran call it
  * stands for (a row-major one those of the column-major call on the
  * transposes), every result of a well-posed call is finite (the triangle a
