@@ -99,88 +99,100 @@ constexpr int kSeuilBlocs = 4;
 // own from the product (which adds them to the cell's value in ascending
 // k, block after block), then those of its own block in ascending k, and
 // x(y) = (b(y) - S(y)) / diagonal: descenteDe's arithmetic, term for term.
-// The right-hand sides go kColonnesDescente at a time, with their sums in
-// a workspace of that width.
+// Right-hand sides are independent: they go by groups (of kColonnesDescente
+// on one thread, narrower with threads so that each has some), each group
+// solved whole by one thread with its own sums and product workspace. A
+// column's arithmetic does not depend on its group.
 constexpr int kBlocDescente = 128;
-constexpr int kColonnesDescente = 1024;
+constexpr int kColonnesDescente = 192;
 
 struct Descente {
     int n;
     double *const *A;
     bool transposee, unite;
-    double *D;         // the diagonal block of op(A), column-major, kBlocDescente rows
-    double **pA;       // op(A)'s rows below the block: columns or rows of A
-    double **pX;       // the block's rows of the right-hand sides
-    double **pS;       // their sums below the block
-    double *const *S;  // the sums, one column a right-hand side
+    const double *D;  // the diagonal blocks of op(A): block J0's column k at D + (J0 + k) * kBlocDescente
+    int largeur;      // the columns of a group
 
     double op(int y, int k) const { return transposee ? A[y][k] : A[k][y]; }
 
-    // Rows [J0, J1) of columns [c0, c1): each row's own-block terms, then x;
-    // the columns shared among threads.
-    void diagonale(int J0, int J1, int c0, int c1, double *const *X) const {
-        constexpr int kPiece = 16;
-        const int h = J1 - J0, pieces = (c1 - c0 + kPiece - 1) / kPiece;
-        for (int k = 0; k < h; k++)
-            for (int y = 0; y < h; y++) D[k * kBlocDescente + y] = y > k ? op(J0 + y, J0 + k) : 0.0;
-        int fils = pieces > 1 ? filsPermis() : 1;
-        // Short columns, whose products stream from memory: threads from less work than a product's.
-        if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(8.0 * h * h * (c1 - c0), fils);
-        enParallele(pieces, fils, [&](int p, int) {
-            colonnesDiagonale(J0, h, c0, c0 + p * kPiece, minimum(c1, c0 + (p + 1) * kPiece), X);
-        });
+    long tailleEspace() const {
+        return static_cast<long>(n) * largeur + tailleTampon(largeur, kBlocDescente, 1);
     }
 
-    void colonnesDiagonale(int J0, int h, int c0, int d0, int d1, double *const *X) const {
-        for (int j = d0; j < d1; j++) {
-            double *x = X[j] + J0, *sj = S[j - c0] + J0;
-            for (int k = 0; k < h; k++) {
-                const double xk = (x[k] - sj[k]) / (unite ? 1.0 : op(J0 + k, J0 + k));
-                x[k] = xk;
-                const double *d = D + k * kBlocDescente;
-                for (int y = k + 1; y < h; y++) sj[y] = sj[y] + d[y] * xk;
+    void diagonales(double *d) const {
+        for (int J0 = 0; J0 < n; J0 += kBlocDescente) {
+            const int h = minimum(kBlocDescente, n - J0);
+            for (int k = 0; k < h; k++)
+                for (int y = 0; y < kBlocDescente; y++)
+                    d[static_cast<long>(J0 + k) * kBlocDescente + y] = y > k && y < h ? op(J0 + y, J0 + k) : 0.0;
+        }
+    }
+
+    // Columns [c0, c1) of X (at most `largeur`), with the sums in `espace`
+    // (tailleEspace doubles) and the pointers in `p` (n + 2 * largeur).
+    void colonnes(int c0, int c1, double *const *X, double *espace, double **p) const {
+        const int w = c1 - c0;
+        double **pA = p, **pX = p + n, **pS = p + n + largeur;
+        double *S = espace, *tampon = espace + static_cast<long>(n) * largeur;
+        for (long i = 0; i < static_cast<long>(n) * w; i++) S[i] = 0.0;
+        for (int J0 = 0; J0 < n; J0 += kBlocDescente) {
+            const int J1 = minimum(n, J0 + kBlocDescente);
+            for (int j = 0; j < w; j++) diagonale(J0, J1, X[c0 + j] + J0, S + static_cast<long>(j) * n + J0);
+            const int lignes = n - J1, termes = J1 - J0;
+            if (lignes == 0) break;
+            if (transposee)
+                for (int i = 0; i < lignes; i++) pA[i] = A[J1 + i] + J0;
+            else
+                for (int k = 0; k < termes; k++) pA[k] = A[J0 + k] + J1;
+            for (int j = 0; j < w; j++) {
+                pX[j] = X[c0 + j] + J0;
+                pS[j] = S + static_cast<long>(j) * n + J1;
             }
+            gemm<false>(lignes, w, termes, Vue{pA, 0, 0, transposee}, Vue{pX, 0, 0, false}, Vue{pS, 0, 0, false},
+                        false, Tampon{tampon, 1});
         }
     }
 
-    // S(rows [J1, n)) += op(A)(rows [J1, n), columns [J0, J1)) X(rows [J0, J1)).
-    bool miseAJour(int J0, int J1, int c0, int c1, double *const *X) const {
-        const int lignes = n - J1, termes = J1 - J0, largeur = c1 - c0;
-        if (lignes == 0) return true;
-        if (transposee)
-            for (int i = 0; i < lignes; i++) pA[i] = A[J1 + i] + J0;
-        else
-            for (int k = 0; k < termes; k++) pA[k] = A[J0 + k] + J1;
-        for (int j = 0; j < largeur; j++) {
-            pX[j] = X[c0 + j] + J0;
-            pS[j] = S[j] + J1;
+    // Rows [J0, J1) of one right-hand side: each row's own-block terms,
+    // then its entry.
+    void diagonale(int J0, int J1, double *x, double *s) const {
+        const double *d = D + static_cast<long>(J0) * kBlocDescente;
+        for (int k = 0; k < J1 - J0; k++) {
+            const double xk = (x[k] - s[k]) / (unite ? 1.0 : op(J0 + k, J0 + k));
+            x[k] = xk;
+            const double *dk = d + k * kBlocDescente;
+            for (int y = k + 1; y < J1 - J0; y++) s[y] = s[y] + dk[y] * xk;
         }
-        return produitGeneral(lignes, largeur, termes, pA, transposee, pX, false, pS, false);
     }
 };
 
 bool descenteParBlocs(int n, double *const *A, bool transposee, bool unite, int colonnes, double *const *X) {
-    const int largeur = minimum(kColonnesDescente, colonnes);
-    const std::size_t cellules = static_cast<std::size_t>(n) * static_cast<std::size_t>(largeur);
-    double *somme = static_cast<double *>(std::malloc(sizeof(double) * (cellules + kBlocDescente * kBlocDescente)));
-    double **pointeurs = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<std::size_t>(n + 3 * largeur)));
-    bool ok = somme != nullptr && pointeurs != nullptr;
+    const double travail = 0.5 * n * n * static_cast<double>(colonnes);
+    int fils = colonnes > kColonnesDescente ? filsPermis() : 1;
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(travail, fils);
+    // With threads, groups of a multiple of 8 columns, at least 48, at most
+    // kColonnesDescente, so that there are about as many as threads.
+    const int parFilVoulu = ((colonnes + fils - 1) / fils + 7) / 8 * 8;
+    const int largeur = fils == 1 ? kColonnesDescente : parFilVoulu < 48 ? 48
+                        : parFilVoulu > kColonnesDescente ? kColonnesDescente : parFilVoulu;
+    const int groupes = (colonnes + largeur - 1) / largeur;
+    const long diag = static_cast<long>((n + kBlocDescente - 1) / kBlocDescente) * kBlocDescente * kBlocDescente;
+    const Descente modele{n, A, transposee, unite, nullptr, largeur};
+    const long parFil = modele.tailleEspace();
+    const long pointeurs = n + 2 * largeur;
+    double *espace = static_cast<double *>(std::malloc(sizeof(double) * static_cast<std::size_t>(diag + fils * parFil)));
+    double **p = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<std::size_t>(fils * pointeurs)));
+    const bool ok = espace != nullptr && p != nullptr;
     if (ok) {
-        double **S = pointeurs + n + 2 * largeur;
-        for (int j = 0; j < largeur; j++) S[j] = somme + static_cast<std::size_t>(j) * n;
-        const Descente d{n, A, transposee, unite, somme + cellules, pointeurs, pointeurs + n, pointeurs + n + largeur, S};
-        for (int c0 = 0; c0 < colonnes && ok; c0 += largeur) {
-            const int c1 = minimum(colonnes, c0 + largeur);
-            for (std::size_t i = 0; i < cellules; i++) somme[i] = 0.0;
-            for (int J0 = 0; J0 < n && ok; J0 += kBlocDescente) {
-                const int J1 = minimum(n, J0 + kBlocDescente);
-                d.diagonale(J0, J1, c0, c1, X);
-                ok = d.miseAJour(J0, J1, c0, c1, X);
-            }
-        }
+        const Descente d{n, A, transposee, unite, espace, largeur};
+        d.diagonales(espace);
+        enParallele(groupes, fils, [&](int g, int place) {
+            d.colonnes(g * largeur, minimum(colonnes, (g + 1) * largeur), X,
+                       espace + diag + place * parFil, p + place * pointeurs);
+        });
     }
-    std::free(pointeurs);
-    std::free(somme);
+    std::free(p);
+    std::free(espace);
     return ok;
 }
 
