@@ -3,7 +3,8 @@
 // so that the Fortran routine never reports one itself; then it makes the
 // Fortran routine's call, on the transposes when the order is row-major (a
 // row-major m x n matrix is a column-major n x m one with the same leading
-// dimension), so that its bits are the Fortran routine's.
+// dimension), so that its bits are the Fortran routine's. A null array is
+// refused where the dimensions make the routine read it.
 #include <solveurs/cblas.h>
 #include <solveurs/lapack.h>
 
@@ -24,6 +25,7 @@ constexpr char kOption[] = "%s = %d";
 constexpr char kDimension[] = "%s = %d, negative";
 constexpr char kPremiere[] = "%s = %d, must be at least %d";
 constexpr char kIncrement[] = "%s = 0";
+constexpr char kNul[] = "%s is null";
 
 // A C caller may pass any int for an enumeration, and a value outside the
 // enumeration's range may not be read as one in C++, not even copied:
@@ -86,8 +88,13 @@ void cblas_dgemm(enum CBLAS_ORDER order, enum CBLAS_TRANSPOSE transa, enum CBLAS
     const int longueurA = (ta == CblasNoTrans) != lignes ? m : k;
     const int longueurB = (tb == CblasNoTrans) != lignes ? k : n;
     const int longueurC = lignes ? n : m;
+    // A null array is refused where the dimensions make it read.
+    const bool produit = m > 0 && n > 0 && k > 0;
+    if (a == nullptr && produit) return cblas_xerbla(8, kDgemm, kNul, "A");
     if (lda < auMoinsUn(longueurA)) return cblas_xerbla(9, kDgemm, kPremiere, "lda", lda, auMoinsUn(longueurA));
+    if (b == nullptr && produit) return cblas_xerbla(10, kDgemm, kNul, "B");
     if (ldb < auMoinsUn(longueurB)) return cblas_xerbla(11, kDgemm, kPremiere, "ldb", ldb, auMoinsUn(longueurB));
+    if (c == nullptr && m > 0 && n > 0) return cblas_xerbla(13, kDgemm, kNul, "C");
     if (ldc < auMoinsUn(longueurC)) return cblas_xerbla(14, kDgemm, kPremiere, "ldc", ldc, auMoinsUn(longueurC));
     const char lta = lettreTrans(ta, false), ltb = lettreTrans(tb, false);
     if (lignes)  // C' = op(B)' op(A)'
@@ -105,8 +112,12 @@ void cblas_dgemv(enum CBLAS_ORDER order, enum CBLAS_TRANSPOSE trans, int m, int 
     if (n < 0) return cblas_xerbla(4, kDgemv, kDimension, "N", n);
     const bool lignes = o == CblasRowMajor;
     const int longueurA = lignes ? n : m;
+    const bool lu = m > 0 && n > 0;
+    if (a == nullptr && lu) return cblas_xerbla(6, kDgemv, kNul, "A");
     if (lda < auMoinsUn(longueurA)) return cblas_xerbla(7, kDgemv, kPremiere, "lda", lda, auMoinsUn(longueurA));
+    if (x == nullptr && lu) return cblas_xerbla(8, kDgemv, kNul, "X");
     if (incx == 0) return cblas_xerbla(9, kDgemv, kIncrement, "incX");
+    if (y == nullptr && lu) return cblas_xerbla(11, kDgemv, kNul, "Y");
     if (incy == 0) return cblas_xerbla(12, kDgemv, kIncrement, "incY");
     const char lt = lettreTrans(t, lignes);
     if (lignes)  // A stored by rows is A' by columns, n x m
@@ -129,7 +140,9 @@ void cblas_dtrsm(enum CBLAS_ORDER order, enum CBLAS_SIDE side, enum CBLAS_UPLO u
     const bool lignes = o == CblasRowMajor;
     const int ordreA = s == CblasLeft ? m : n;
     const int longueurB = lignes ? n : m;
+    if (a == nullptr && m > 0 && n > 0) return cblas_xerbla(9, kDtrsm, kNul, "A");
     if (lda < auMoinsUn(ordreA)) return cblas_xerbla(10, kDtrsm, kPremiere, "lda", lda, auMoinsUn(ordreA));
+    if (b == nullptr && m > 0 && n > 0) return cblas_xerbla(11, kDtrsm, kNul, "B");
     if (ldb < auMoinsUn(longueurB)) return cblas_xerbla(12, kDtrsm, kPremiere, "ldb", ldb, auMoinsUn(longueurB));
     // Row-major: B' (n x m) solved from the other side with A', whose triangle is the other one.
     const char ls = lettreSide(s, lignes), lu = lettreUplo(u, lignes), lt = lettreTrans(t, false),
@@ -148,7 +161,9 @@ void cblas_dtrsv(enum CBLAS_ORDER order, enum CBLAS_UPLO uplo, enum CBLAS_TRANSP
     if (!transValide(t)) return cblas_xerbla(3, kDtrsv, kOption, "TransA", t);
     if (!diagValide(d)) return cblas_xerbla(4, kDtrsv, kOption, "Diag", d);
     if (n < 0) return cblas_xerbla(5, kDtrsv, kDimension, "N", n);
+    if (a == nullptr && n > 0) return cblas_xerbla(6, kDtrsv, kNul, "A");
     if (lda < auMoinsUn(n)) return cblas_xerbla(7, kDtrsv, kPremiere, "lda", lda, auMoinsUn(n));
+    if (x == nullptr && n > 0) return cblas_xerbla(8, kDtrsv, kNul, "X");
     if (incx == 0) return cblas_xerbla(9, kDtrsv, kIncrement, "incX");
     // Row-major: A' by columns, the other triangle, the other transposition.
     const bool lignes = o == CblasRowMajor;
@@ -167,7 +182,9 @@ void cblas_dsyrk(enum CBLAS_ORDER order, enum CBLAS_UPLO uplo, enum CBLAS_TRANSP
     // A is n x k without transposition, k x n with.
     const bool lignes = o == CblasRowMajor;
     const int longueurA = (t == CblasNoTrans) != lignes ? n : k;
+    if (a == nullptr && n > 0 && k > 0) return cblas_xerbla(7, kDsyrk, kNul, "A");
     if (lda < auMoinsUn(longueurA)) return cblas_xerbla(8, kDsyrk, kPremiere, "lda", lda, auMoinsUn(longueurA));
+    if (c == nullptr && n > 0) return cblas_xerbla(10, kDsyrk, kNul, "C");
     if (ldc < auMoinsUn(n)) return cblas_xerbla(11, kDsyrk, kPremiere, "ldc", ldc, auMoinsUn(n));
     // Row-major: C' = C is the other triangle of the product of the other transposition.
     const char lu = lettreUplo(u, lignes), lt = lettreTrans(t, lignes);

@@ -396,9 +396,56 @@ int trtrs(bool basse, bool trans, bool unite, int n, int nrhs, const double *a, 
     return trsmGauche(basse, trans, unite, n, a, lda, nrhs, b, ldb) ? 0 : (sansMemoire("DTRTRS"), kSansMemoire);
 }
 
-bool optionTrans(const char *t) { return lsame(t, 'N') || lsame(t, 'T') || lsame(t, 'C'); }
-bool optionUplo(const char *u) { return lsame(u, 'U') || lsame(u, 'L'); }
-bool optionDiag(const char *d) { return lsame(d, 'U') || lsame(d, 'N'); }
+bool optionTrans(const char *t) { return t != nullptr && (lsame(t, 'N') || lsame(t, 'T') || lsame(t, 'C')); }
+bool optionUplo(const char *u) { return u != nullptr && (lsame(u, 'U') || lsame(u, 'L')); }
+bool optionDiag(const char *d) { return d != nullptr && (lsame(d, 'U') || lsame(d, 'N')); }
+bool optionSide(const char *s) { return s != nullptr && (lsame(s, 'L') || lsame(s, 'R')); }
+
+// The checks of one call, made in the order of the arguments: each
+// ok(position, valid) goes on while the arguments are valid and keeps the
+// first that is not; chained with &&, a check dereferences only arguments
+// that earlier ones have found non-null. A null pointer is invalid wherever
+// the routine would read through it: a scalar or an option always, an array
+// when the dimensions make it read.
+class Controle {
+public:
+    explicit Controle(const char *nom) : nom_(nom) {}
+    bool ok(int position, bool valide) {
+        if (!valide) position_ = position;
+        return valide;
+    }
+    // The scalar at `position`, non-null and satisfying `condition`.
+    template <typename T, typename C>
+    bool scalaire(int position, const T *p, C condition) {
+        return ok(position, p != nullptr && condition(*p));
+    }
+    bool scalaire(int position, const void *p) { return ok(position, p != nullptr); }
+    // An array read when `lu`.
+    bool tableau(int position, const void *p, bool lu) { return ok(position, p != nullptr || !lu); }
+    // Reports the argument found invalid and sets INFO (when it can).
+    void refuse(int *info = nullptr) const {
+        refuser(nom_, position_);
+        if (info != nullptr) *info = -position_;
+    }
+
+private:
+    const char *nom_;
+    int position_ = 0;
+};
+
+auto positif = [](int v) { return v >= 0; };
+auto auMoins(int minimum) {
+    return [minimum](int v) { return v >= maximum(1, minimum); };
+}
+auto nonNul = [](int v) { return v != 0; };
+
+// dpotrs_ and dposv_ share their arguments' order.
+bool controlerCholesky(Controle &v, const char *uplo, const int *n, const int *nrhs, const double *a, const int *lda,
+                       const double *b, const int *ldb, const int *info, bool factorise) {
+    return v.ok(1, optionUplo(uplo)) && v.scalaire(2, n, positif) && v.scalaire(3, nrhs, positif) &&
+           v.tableau(4, a, *n > 0 && (factorise || *nrhs > 0)) && v.scalaire(5, lda, auMoins(*n)) &&
+           v.tableau(6, b, *n > 0 && *nrhs > 0) && v.scalaire(7, ldb, auMoins(*n)) && v.scalaire(8, info);
+}
 
 }  // namespace
 
@@ -415,140 +462,141 @@ __attribute__((weak)) void xerbla_(const char *srname, const int *info, size_t l
 void dgemm_(const char *transa, const char *transb, const int *m, const int *n, const int *k, const double *alpha,
             const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
             const int *ldc) noexcept {
-    const int lignesA = lsame(transa, 'N') ? *m : *k, lignesB = lsame(transb, 'N') ? *k : *n;
-    if ((!optionTrans(transa) && refuser("DGEMM", 1)) || (!optionTrans(transb) && refuser("DGEMM", 2)) ||
-        (*m < 0 && refuser("DGEMM", 3)) || (*n < 0 && refuser("DGEMM", 4)) || (*k < 0 && refuser("DGEMM", 5)) ||
-        (*lda < maximum(1, lignesA) && refuser("DGEMM", 8)) || (*ldb < maximum(1, lignesB) && refuser("DGEMM", 10)) ||
-        (*ldc < maximum(1, *m) && refuser("DGEMM", 13)))
-        return;
+    Controle v("DGEMM");
+    const bool ok = v.ok(1, optionTrans(transa)) && v.ok(2, optionTrans(transb)) && v.scalaire(3, m, positif) &&
+                    v.scalaire(4, n, positif) && v.scalaire(5, k, positif) && v.scalaire(6, alpha) &&
+                    v.tableau(7, a, *m > 0 && *k > 0 && *n > 0) &&
+                    v.scalaire(8, lda, auMoins(lsame(transa, 'N') ? *m : *k)) &&
+                    v.tableau(9, b, *m > 0 && *k > 0 && *n > 0) &&
+                    v.scalaire(10, ldb, auMoins(lsame(transb, 'N') ? *k : *n)) && v.scalaire(11, beta) &&
+                    v.tableau(12, c, *m > 0 && *n > 0) && v.scalaire(13, ldc, auMoins(*m));
+    if (!ok) return v.refuse();
     gemm(transa, transb, *m, *n, *k, *alpha, a, *lda, b, *ldb, *beta, c, *ldc);
 }
 
 void dgemv_(const char *trans, const int *m, const int *n, const double *alpha, const double *a, const int *lda,
             const double *x, const int *incx, const double *beta, double *y, const int *incy) noexcept {
-    if ((!optionTrans(trans) && refuser("DGEMV", 1)) || (*m < 0 && refuser("DGEMV", 2)) ||
-        (*n < 0 && refuser("DGEMV", 3)) || (*lda < maximum(1, *m) && refuser("DGEMV", 6)) ||
-        (*incx == 0 && refuser("DGEMV", 8)) || (*incy == 0 && refuser("DGEMV", 11)))
-        return;
+    Controle v("DGEMV");
+    const bool ok = v.ok(1, optionTrans(trans)) && v.scalaire(2, m, positif) && v.scalaire(3, n, positif) &&
+                    v.scalaire(4, alpha) && v.tableau(5, a, *m > 0 && *n > 0) && v.scalaire(6, lda, auMoins(*m)) &&
+                    v.tableau(7, x, *m > 0 && *n > 0) && v.scalaire(8, incx, nonNul) && v.scalaire(9, beta) &&
+                    v.tableau(10, y, *m > 0 && *n > 0) && v.scalaire(11, incy, nonNul);
+    if (!ok) return v.refuse();
     if (*m == 0 || *n == 0 || (*alpha == 0.0 && *beta == 1.0)) return;
     gemv(!lsame(trans, 'N'), *m, *n, *alpha, a, *lda, x, *incx, *beta, y, *incy);
 }
 
 void dtrsm_(const char *side, const char *uplo, const char *transa, const char *diag, const int *m, const int *n,
             const double *alpha, const double *a, const int *lda, double *b, const int *ldb) noexcept {
-    const int ordreA = lsame(side, 'L') ? *m : *n;
-    if ((!lsame(side, 'L') && !lsame(side, 'R') && refuser("DTRSM", 1)) || (!optionUplo(uplo) && refuser("DTRSM", 2)) ||
-        (!optionTrans(transa) && refuser("DTRSM", 3)) || (!optionDiag(diag) && refuser("DTRSM", 4)) ||
-        (*m < 0 && refuser("DTRSM", 5)) || (*n < 0 && refuser("DTRSM", 6)) ||
-        (*lda < maximum(1, ordreA) && refuser("DTRSM", 9)) || (*ldb < maximum(1, *m) && refuser("DTRSM", 11)))
-        return;
+    Controle v("DTRSM");
+    const bool ok = v.ok(1, optionSide(side)) && v.ok(2, optionUplo(uplo)) && v.ok(3, optionTrans(transa)) &&
+                    v.ok(4, optionDiag(diag)) && v.scalaire(5, m, positif) && v.scalaire(6, n, positif) &&
+                    v.scalaire(7, alpha) && v.tableau(8, a, *m > 0 && *n > 0) &&
+                    v.scalaire(9, lda, auMoins(lsame(side, 'L') ? *m : *n)) && v.tableau(10, b, *m > 0 && *n > 0) &&
+                    v.scalaire(11, ldb, auMoins(*m));
+    if (!ok) return v.refuse();
     trsm(side, uplo, transa, diag, *m, *n, *alpha, a, *lda, b, *ldb);
 }
 
 void dtrsv_(const char *uplo, const char *trans, const char *diag, const int *n, const double *a, const int *lda,
             double *x, const int *incx) noexcept {
-    if ((!optionUplo(uplo) && refuser("DTRSV", 1)) || (!optionTrans(trans) && refuser("DTRSV", 2)) ||
-        (!optionDiag(diag) && refuser("DTRSV", 3)) || (*n < 0 && refuser("DTRSV", 4)) ||
-        (*lda < maximum(1, *n) && refuser("DTRSV", 6)) || (*incx == 0 && refuser("DTRSV", 8)))
-        return;
+    Controle v("DTRSV");
+    const bool ok = v.ok(1, optionUplo(uplo)) && v.ok(2, optionTrans(trans)) && v.ok(3, optionDiag(diag)) &&
+                    v.scalaire(4, n, positif) && v.tableau(5, a, *n > 0) && v.scalaire(6, lda, auMoins(*n)) &&
+                    v.tableau(7, x, *n > 0) && v.scalaire(8, incx, nonNul);
+    if (!ok) return v.refuse();
     trsv(uplo, trans, diag, *n, a, *lda, x, *incx);
 }
 
 void dsyrk_(const char *uplo, const char *trans, const int *n, const int *k, const double *alpha, const double *a,
             const int *lda, const double *beta, double *c, const int *ldc) noexcept {
-    const int lignesA = lsame(trans, 'N') ? *n : *k;
-    if ((!optionUplo(uplo) && refuser("DSYRK", 1)) || (!optionTrans(trans) && refuser("DSYRK", 2)) ||
-        (*n < 0 && refuser("DSYRK", 3)) || (*k < 0 && refuser("DSYRK", 4)) ||
-        (*lda < maximum(1, lignesA) && refuser("DSYRK", 7)) || (*ldc < maximum(1, *n) && refuser("DSYRK", 10)))
-        return;
+    Controle v("DSYRK");
+    const bool ok = v.ok(1, optionUplo(uplo)) && v.ok(2, optionTrans(trans)) && v.scalaire(3, n, positif) &&
+                    v.scalaire(4, k, positif) && v.scalaire(5, alpha) && v.tableau(6, a, *n > 0 && *k > 0) &&
+                    v.scalaire(7, lda, auMoins(lsame(trans, 'N') ? *n : *k)) && v.scalaire(8, beta) &&
+                    v.tableau(9, c, *n > 0) && v.scalaire(10, ldc, auMoins(*n));
+    if (!ok) return v.refuse();
     syrk(uplo, trans, *n, *k, *alpha, a, *lda, *beta, c, *ldc);
 }
 
 void dgetrf_(const int *m, const int *n, double *a, const int *lda, int *ipiv, int *info) noexcept {
-    *info = *m < 0 ? -1 : *n < 0 ? -2 : *lda < maximum(1, *m) ? -4 : 0;
-    if (*info != 0) {
-        refuser("DGETRF", -*info);
-        return;
-    }
+    Controle v("DGETRF");
+    const bool lu = m != nullptr && n != nullptr && *m > 0 && *n > 0;
+    const bool ok = v.scalaire(1, m, positif) && v.scalaire(2, n, positif) && v.tableau(3, a, lu) &&
+                    v.scalaire(4, lda, auMoins(*m)) && v.tableau(5, ipiv, lu) && v.scalaire(6, info);
+    if (!ok) return v.refuse(info);
     *info = getrf(*m, *n, a, *lda, ipiv);
 }
 
 void dgetrs_(const char *trans, const int *n, const int *nrhs, const double *a, const int *lda, const int *ipiv,
              double *b, const int *ldb, int *info) noexcept {
-    *info = !optionTrans(trans) ? -1 : *n < 0 ? -2 : *nrhs < 0 ? -3 : *lda < maximum(1, *n) ? -5
-          : !pivotsValides(*n, ipiv) ? -6 : *ldb < maximum(1, *n) ? -8 : 0;
-    if (*info != 0) {
-        refuser("DGETRS", -*info);
-        return;
-    }
+    Controle v("DGETRS");
+    const bool ok = v.ok(1, optionTrans(trans)) && v.scalaire(2, n, positif) && v.scalaire(3, nrhs, positif) &&
+                    v.tableau(4, a, *n > 0 && *nrhs > 0) && v.scalaire(5, lda, auMoins(*n)) &&
+                    v.ok(6, *nrhs == 0 || (ipiv != nullptr && pivotsValides(*n, ipiv)) || *n == 0) &&
+                    v.tableau(7, b, *n > 0 && *nrhs > 0) && v.scalaire(8, ldb, auMoins(*n)) && v.scalaire(9, info);
+    if (!ok) return v.refuse(info);
     *info = getrs(!lsame(trans, 'N'), *n, *nrhs, a, *lda, ipiv, b, *ldb);
 }
 
 void dgesv_(const int *n, const int *nrhs, double *a, const int *lda, int *ipiv, double *b, const int *ldb,
             int *info) noexcept {
-    *info = *n < 0 ? -1 : *nrhs < 0 ? -2 : *lda < maximum(1, *n) ? -4 : *ldb < maximum(1, *n) ? -7 : 0;
-    if (*info != 0) {
-        refuser("DGESV", -*info);
-        return;
-    }
+    Controle v("DGESV");
+    const bool ok = v.scalaire(1, n, positif) && v.scalaire(2, nrhs, positif) && v.tableau(3, a, *n > 0) &&
+                    v.scalaire(4, lda, auMoins(*n)) && v.tableau(5, ipiv, *n > 0) &&
+                    v.tableau(6, b, *n > 0 && *nrhs > 0) && v.scalaire(7, ldb, auMoins(*n)) && v.scalaire(8, info);
+    if (!ok) return v.refuse(info);
     *info = getrf(*n, *n, a, *lda, ipiv);
     if (*info == 0) *info = getrs(false, *n, *nrhs, a, *lda, ipiv, b, *ldb);
 }
 
 void dgetri_(const int *n, double *a, const int *lda, const int *ipiv, double *work, const int *lwork,
              int *info) noexcept {
-    const bool question = *lwork == -1;
-    *info = *n < 0 ? -1 : *lda < maximum(1, *n) ? -3 : *lwork < maximum(1, *n) && !question ? -6 : 0;
-    if (*info == 0 && !question && !pivotsValides(*n, ipiv)) *info = -4;
-    if (*info != 0) {
-        refuser("DGETRI", -*info);
-        return;
-    }
+    Controle v("DGETRI");
+    // WORK(1) is always written; a query (LWORK = -1) reads nothing else.
+    const bool question = lwork != nullptr && *lwork == -1;
+    const bool ok = v.scalaire(1, n, positif) && v.tableau(2, a, *n > 0 && !question) &&
+                    v.scalaire(3, lda, auMoins(*n)) &&
+                    v.ok(4, *n == 0 || question || (ipiv != nullptr && pivotsValides(*n, ipiv))) &&
+                    v.scalaire(5, work) && v.ok(6, lwork != nullptr && (question || *lwork >= maximum(1, *n))) &&
+                    v.scalaire(7, info);
+    if (!ok) return v.refuse(info);
     work[0] = maximum(1, *n);
-    if (question) return;
-    *info = getri(*n, a, *lda, ipiv);
+    *info = question ? 0 : getri(*n, a, *lda, ipiv);
 }
 
 void dpotrf_(const char *uplo, const int *n, double *a, const int *lda, int *info) noexcept {
-    *info = !optionUplo(uplo) ? -1 : *n < 0 ? -2 : *lda < maximum(1, *n) ? -4 : 0;
-    if (*info != 0) {
-        refuser("DPOTRF", -*info);
-        return;
-    }
+    Controle v("DPOTRF");
+    const bool ok = v.ok(1, optionUplo(uplo)) && v.scalaire(2, n, positif) && v.tableau(3, a, *n > 0) &&
+                    v.scalaire(4, lda, auMoins(*n)) && v.scalaire(5, info);
+    if (!ok) return v.refuse(info);
     *info = potrf(lsame(uplo, 'L'), *n, a, *lda);
 }
 
 void dpotrs_(const char *uplo, const int *n, const int *nrhs, const double *a, const int *lda, double *b,
              const int *ldb, int *info) noexcept {
-    *info = !optionUplo(uplo) ? -1 : *n < 0 ? -2 : *nrhs < 0 ? -3 : *lda < maximum(1, *n) ? -5
-          : *ldb < maximum(1, *n) ? -7 : 0;
-    if (*info != 0) {
-        refuser("DPOTRS", -*info);
-        return;
-    }
+    Controle v("DPOTRS");
+    if (!controlerCholesky(v, uplo, n, nrhs, a, lda, b, ldb, info, false)) return v.refuse(info);
     *info = potrs(lsame(uplo, 'L'), *n, *nrhs, a, *lda, b, *ldb);
 }
 
 void dposv_(const char *uplo, const int *n, const int *nrhs, double *a, const int *lda, double *b, const int *ldb,
             int *info) noexcept {
-    *info = !optionUplo(uplo) ? -1 : *n < 0 ? -2 : *nrhs < 0 ? -3 : *lda < maximum(1, *n) ? -5
-          : *ldb < maximum(1, *n) ? -7 : 0;
-    if (*info != 0) {
-        refuser("DPOSV", -*info);
-        return;
-    }
+    Controle v("DPOSV");
+    if (!controlerCholesky(v, uplo, n, nrhs, a, lda, b, ldb, info, true)) return v.refuse(info);
     *info = potrf(lsame(uplo, 'L'), *n, a, *lda);
     if (*info == 0) *info = potrs(lsame(uplo, 'L'), *n, *nrhs, a, *lda, b, *ldb);
 }
 
 void dtrtrs_(const char *uplo, const char *trans, const char *diag, const int *n, const int *nrhs, const double *a,
              const int *lda, double *b, const int *ldb, int *info) noexcept {
-    *info = !optionUplo(uplo) ? -1 : !optionTrans(trans) ? -2 : !optionDiag(diag) ? -3 : *n < 0 ? -4
-          : *nrhs < 0 ? -5 : *lda < maximum(1, *n) ? -7 : *ldb < maximum(1, *n) ? -9 : 0;
-    if (*info != 0) {
-        refuser("DTRTRS", -*info);
-        return;
-    }
+    Controle v("DTRTRS");
+    // A's diagonal is read for the singularity test even without a right-hand side.
+    const bool ok = v.ok(1, optionUplo(uplo)) && v.ok(2, optionTrans(trans)) && v.ok(3, optionDiag(diag)) &&
+                    v.scalaire(4, n, positif) && v.scalaire(5, nrhs, positif) && v.tableau(6, a, *n > 0) &&
+                    v.scalaire(7, lda, auMoins(*n)) && v.tableau(8, b, *n > 0 && *nrhs > 0) &&
+                    v.scalaire(9, ldb, auMoins(*n)) && v.scalaire(10, info);
+    if (!ok) return v.refuse(info);
     *info = trtrs(lsame(uplo, 'L'), !lsame(trans, 'N'), lsame(diag, 'U'), *n, *nrhs, a, *lda, b, *ldb);
 }
 

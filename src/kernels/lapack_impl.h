@@ -172,9 +172,8 @@ bool descenteParBlocs(int n, double *const *A, bool transposee, bool unite, int 
     if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(travail, fils);
     // With threads, groups of a multiple of 8 columns, at least 48, at most
     // kColonnesDescente, so that there are about as many as threads.
-    const int parFilVoulu = ((colonnes + fils - 1) / fils + 7) / 8 * 8;
-    const int largeur = fils == 1 ? kColonnesDescente : parFilVoulu < 48 ? 48
-                        : parFilVoulu > kColonnesDescente ? kColonnesDescente : parFilVoulu;
+    const int voulue = ((colonnes + fils - 1) / fils + 7) / 8 * 8;
+    const int largeur = fils == 1 ? kColonnesDescente : minimum(kColonnesDescente, voulue < 48 ? 48 : voulue);
     const int groupes = (colonnes + largeur - 1) / largeur;
     const long diag = static_cast<long>((n + kBlocDescente - 1) / kBlocDescente) * kBlocDescente * kBlocDescente;
     const Descente modele{n, A, transposee, unite, nullptr, largeur};
@@ -294,7 +293,8 @@ void vecteurColonnes(int j, int m, double *const *A, const double *x, double *t)
     for (; i < m; i++)
         for (int g = 0; g < G; g++) {
             const int c = j + 4 * g;
-            s[g] = s[g] + v4{A[c][i], A[c + 1][i], A[c + 2][i], A[c + 3][i]} * diffuser(x[i]);
+            const v4 ligne = {A[c][i], A[c + 1][i], A[c + 2][i], A[c + 3][i]};
+            s[g] = s[g] + ligne * diffuser(x[i]);
         }
     for (int g = 0; g < G; g++) ranger(t + j + 4 * g, s[g]);
 }
