@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "options.h"
+
 extern "C" {
 void dgetrf_(const int *m, const int *n, double *a, const int *lda, int *ipiv, int *info);
 void dgesv_(const int *n, const int *nrhs, double *a, const int *lda, int *ipiv, double *b, const int *ldb, int *info);
@@ -52,27 +54,6 @@ void openblas_set_num_threads(int n);
 
 namespace {
 
-std::vector<int> liste(const char *s) {
-    std::vector<int> v;
-    for (char *p = const_cast<char *>(s); *p != '\0';) {
-        v.push_back(static_cast<int>(std::strtol(p, &p, 10)));
-        if (*p == ',') p++;
-    }
-    return v;
-}
-
-// Whole comma-separated names: "FactLU" is not in "FactLUPivot,Cholesky".
-bool choisie(const char *filtre, const char *nom) {
-    const std::size_t l = std::strlen(nom);
-    for (const char *p = filtre; *p != '\0';) {
-        const char *fin = std::strchr(p, ',');
-        const std::size_t k = fin != nullptr ? static_cast<std::size_t>(fin - p) : std::strlen(p);
-        if (k == l && std::strncmp(p, nom, l) == 0) return true;
-        if (fin == nullptr) break;
-        p = fin + 1;
-    }
-    return false;
-}
 
 // One input: on our side our matrix, on the peer's a row-major array (read
 // as column-major: A's transpose, the same work) and the peer's buffers.
@@ -236,7 +217,7 @@ int main(int argc, char **argv) {
     }
     std::mt19937_64 gen(20261223u);
     for (const Operation &op : operations()) {
-        if (filtre != nullptr && !choisie(filtre, op.nom)) continue;
+        if (filtre != nullptr && !choisi(filtre, op.nom)) continue;
         for (int n : ordres) {
             Entree e = preparer(n, op.genre, nous, gen);
             matrice *b = constructMatrice(1, n, 1.0);

@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "options.h"
+
 namespace {
 
 // The Fortran convention, with the length of each character argument after
@@ -368,27 +370,6 @@ std::string note(const Mesure &nous, const Mesure &eux, double e) {
     return s;
 }
 
-std::vector<int> liste(const char *s) {
-    std::vector<int> v;
-    for (char *p = const_cast<char *>(s); *p != '\0';) {
-        v.push_back(static_cast<int>(std::strtol(p, &p, 10)));
-        if (*p == ',') p++;
-    }
-    return v;
-}
-
-// Whole comma-separated names: "dpotrs_" does not select "dpotrf_".
-bool choisi(const char *filtre, const char *nom) {
-    const std::size_t l = std::strlen(nom);
-    for (const char *p = filtre; *p != '\0';) {
-        const char *fin = std::strchr(p, ',');
-        const std::size_t k = fin != nullptr ? static_cast<std::size_t>(fin - p) : std::strlen(p);
-        if (k == l && std::strncmp(p, nom, l) == 0) return true;
-        if (fin == nullptr) break;
-        p = fin + 1;
-    }
-    return false;
-}
 
 // Every core of the affinity mask but one, as nproc counts them.
 int tousSaufUn() {

@@ -24,6 +24,7 @@
 #include <solveurs/parallele.h>
 
 #include "cas.h"
+#include "hasard.h"
 
 static int erreurs = 0;
 
@@ -144,14 +145,7 @@ static void casReference(FILE *in, FILE *out) {
 /* ---- The other options: bits compared between runs. ---- */
 
 static uint64_t etat = 0x0123456789abcdefULL;
-
-static double hasard(void) {
-    uint64_t z = (etat += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return (double)(z >> 11) * 0x1.0p-52 - 1.0;
-}
+static double hasard(void) { return hasardDe(&etat); }
 
 static double nanFixe(void) {
     const uint64_t bits = 0x7ff8dead0000beefULL;

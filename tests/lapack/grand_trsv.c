@@ -13,14 +13,10 @@
 #include <solveurs/lapack.h>
 #include <solveurs/parallele.h>
 
+#include "hasard.h"
+
 static uint64_t etat = 7;
-static double hasard(void) {
-    uint64_t z = (etat += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return (double)(z >> 11) * 0x1.0p-52 - 1.0;
-}
+static double hasard(void) { return hasardDe(&etat); }
 
 int main(void) {
     const int n = 3600, un = 1;

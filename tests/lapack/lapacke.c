@@ -14,6 +14,8 @@
 
 #include <lapacke.h>
 
+#include "hasard.h"
+
 static int erreurs = 0;
 
 static void verifier(int cond, const char *quoi) {
@@ -24,13 +26,7 @@ static void verifier(int cond, const char *quoi) {
 }
 
 static uint64_t etat = 42;
-static double hasard(void) {
-    uint64_t z = (etat += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return (double)(z >> 11) * 0x1.0p-52 - 1.0;
-}
+static double hasard(void) { return hasardDe(&etat); }
 
 static double *generale(int n, int ld) {
     double *a = malloc(sizeof(double) * (size_t)ld * n);

@@ -27,18 +27,13 @@
 #include <solveurs/matrices.h>
 
 #include "cas.h"
+#include "hasard.h"
 
 namespace {
 
 std::uint64_t etat = 0x5eed5eed12345678ULL;
 
-double hasard() {
-    std::uint64_t z = (etat += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;  // [-1, 1)
-}
+double hasard() { return hasardDe(&etat); }
 
 double nanFixe() {
     const std::uint64_t bits = 0x7ff8dead0000beefULL;
