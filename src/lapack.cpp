@@ -68,10 +68,12 @@ private:
 // The columns of a column-major array as the kernels see them.
 class Colonnes {
 public:
-    Colonnes(const double *base, int ld, int n) noexcept : cols_(n) {
+    Colonnes(double *base, int ld, int n) noexcept : cols_(n) {
         if (cols_)
-            for (int j = 0; j < n; j++) cols_[j] = const_cast<double *>(base) + static_cast<long>(j) * ld;
+            for (int j = 0; j < n; j++) cols_[j] = base + static_cast<long>(j) * ld;
     }
+    // The kernels take columns they do not write as they take the others.
+    Colonnes(const double *base, int ld, int n) noexcept : Colonnes(const_cast<double *>(base), ld, n) {}
     double *const *get() const noexcept { return cols_.get(); }
     double *operator[](int j) const noexcept { return cols_[j]; }
     explicit operator bool() const noexcept { return static_cast<bool>(cols_); }
@@ -127,13 +129,15 @@ void gemm(const char *transa, const char *transb, int m, int n, int kk, double a
         // The sums straight into C: multiply's bits for N, N.
         const Colonnes C(c, ldc, n);
         if (!C) return void(sansMemoire("DGEMM"));
-        mettreAEchelle(m, n, 0.0, c, ldc);
+        k::copierColonnes(m, n, nullptr, C.get());
         if (!produit(ta, tb, m, n, kk, a, lda, b, ldb, C.get())) sansMemoire("DGEMM");
         return;
     }
-    Bloc<double> t(static_cast<long>(m) * n, true);
+    Bloc<double> t(static_cast<long>(m) * n);
     const Colonnes T(t.get(), m, n);
-    if (!t || !T || !produit(ta, tb, m, n, kk, a, lda, b, ldb, T.get())) return void(sansMemoire("DGEMM"));
+    if (!t || !T) return void(sansMemoire("DGEMM"));
+    k::copierColonnes(m, n, nullptr, T.get());
+    if (!produit(ta, tb, m, n, kk, a, lda, b, ldb, T.get())) return void(sansMemoire("DGEMM"));
     combiner(m, n, alpha, t.get(), m, beta, c, ldc);
 }
 
@@ -218,10 +222,11 @@ void syrk(const char *uplo, const char *trans, int n, int kk, double alpha, cons
         triangle([&](int, int, double &cij) { cij = beta == 0.0 ? 0.0 : beta * cij; });
         return;
     }
-    Bloc<double> t(static_cast<long>(n) * n, true);
+    Bloc<double> t(static_cast<long>(n) * n);
     const Colonnes T(t.get(), n, n), A(a, lda, ta ? n : kk);
-    if (!t || !T || !A || !k::produitGeneral(n, n, kk, A.get(), ta, A.get(), !ta, T.get(), true))
-        return void(sansMemoire("DSYRK"));
+    if (!t || !T || !A) return void(sansMemoire("DSYRK"));
+    k::copierColonnes(n, n, nullptr, T.get());
+    if (!k::produitGeneral(n, n, kk, A.get(), ta, A.get(), !ta, T.get(), true)) return void(sansMemoire("DSYRK"));
     triangle([&](int i, int j, double &cij) {
         const double s = basse ? t[i + static_cast<long>(j) * n] : t[j + static_cast<long>(i) * n];
         cij = beta == 0.0 ? alpha * s : alpha * s + beta * cij;
@@ -251,13 +256,14 @@ bool pivotsValides(int n, const int *ipiv) {
 
 int getrf(int m, int n, double *a, int lda, int *ipiv) {
     if (m == 0 || n == 0) return 0;
-    Bloc<double> w(static_cast<long>(m) * n, true);
+    Bloc<double> w(static_cast<long>(m) * n);
     Bloc<int> perm(m), position(m);
     const Colonnes A(a, lda, n), W(w.get(), m, n);
     if (!w || !perm || !position || !A || !W) return sansMemoire("DGETRF"), kSansMemoire;
+    k::copierColonnes(m, n, nullptr, W.get());
     const int nul = k::factoriserLUPivotLapack(m, n, A.get(), W.get(), perm.get());
     if (nul == -2) return sansMemoire("DGETRF"), kSansMemoire;
-    for (int j = 0; j < n; j++) std::memcpy(A[j], W[j], sizeof(double) * static_cast<std::size_t>(m));
+    k::copierColonnes(m, n, W.get(), A.get());
     // perm as the exchanges that made it: at step i, the row bound for
     // position i sits at position ipiv[i] of the rows as exchanged so far.
     Bloc<int> ligne(m);

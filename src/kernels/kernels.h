@@ -137,6 +137,11 @@ inline void echangerLignes(int colonnes, double *const *B, int paires, const int
     noyaux().echangerLignes(colonnes, B, paires, echanges);
 }
 
+// Rows [0, m) of the n columns of `de` into `vers`, or +0.0 for a null de.
+inline void copierColonnes(int m, int n, double *const *de, double *const *vers) {
+    noyaux().copierColonnes(m, n, de, vers);
+}
+
 }  // namespace solveurs::kernels
 
 #endif

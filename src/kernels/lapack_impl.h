@@ -346,3 +346,22 @@ void echangerLignes(int colonnes, double *const *B, int paires, const int *echan
         }
     });
 }
+
+// The m rows of n columns of `de` copied into `vers`, or, de null, set to
+// +0.0; the columns shared among threads (a first touch of fresh pages
+// then spread over them too).
+void copierColonnes(int m, int n, double *const *de, double *const *vers) {
+    constexpr int kGroupe = 16;
+    const int groupes = (n + kGroupe - 1) / kGroupe;
+    int fils = groupes > 1 ? filsPermis() : 1;
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * m * n, fils);
+    const std::size_t octets = sizeof(double) * static_cast<std::size_t>(m);
+    enParallele(groupes, fils, [&](int g, int) {
+        for (int j = g * kGroupe; j < n && j < (g + 1) * kGroupe; j++) {
+            if (de != nullptr)
+                __builtin_memcpy(vers[j], de[j], octets);
+            else
+                __builtin_memset(vers[j], 0, octets);
+        }
+    });
+}

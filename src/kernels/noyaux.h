@@ -35,6 +35,7 @@ struct Noyaux {
                                  double *const *X);
     void (*produitVecteur)(int m, int n, double *const *A, bool transposee, const double *x, double *t);
     void (*echangerLignes)(int colonnes, double *const *B, int paires, const int *echanges);
+    void (*copierColonnes)(int m, int n, double *const *de, double *const *vers);
 };
 
 namespace portable {
