@@ -317,7 +317,7 @@ void produitVecteur(int m, int n, double *const *A, bool transposee, const doubl
     int fils = morceaux > 1 ? filsPermis() : 1;
     // Each cell is read once: the threads are there for the memory's
     // bandwidth more than for the arithmetic.
-    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * m * n, fils);
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(128.0 * m * n, fils);
     enParallele(morceaux, fils, [&](int b, int) {
         const int d = b * kPieceVecteur, f = minimum(sortie, d + kPieceVecteur);
         if (transposee)
@@ -333,7 +333,7 @@ void echangerLignes(int colonnes, double *const *B, int paires, const int *echan
     constexpr int kGroupe = 16;
     const int groupes = (colonnes + kGroupe - 1) / kGroupe;
     int fils = groupes > 1 ? filsPermis() : 1;
-    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * colonnes * paires, fils);
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(128.0 * colonnes * paires, fils);
     enParallele(groupes, fils, [&](int g, int) {
         for (int j = g * kGroupe; j < colonnes && j < (g + 1) * kGroupe; j++) {
             double *b = B[j];
@@ -354,7 +354,7 @@ void copierColonnes(int m, int n, double *const *de, double *const *vers) {
     constexpr int kGroupe = 16;
     const int groupes = (n + kGroupe - 1) / kGroupe;
     int fils = groupes > 1 ? filsPermis() : 1;
-    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * m * n, fils);
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(128.0 * m * n, fils);
     const std::size_t octets = sizeof(double) * static_cast<std::size_t>(m);
     enParallele(groupes, fils, [&](int g, int) {
         for (int j = g * kGroupe; j < n && j < (g + 1) * kGroupe; j++) {
