@@ -104,7 +104,7 @@ constexpr int kSeuilBlocs = 4;
 // solved whole by one thread with its own sums and product workspace. A
 // column's arithmetic does not depend on its group.
 constexpr int kBlocDescente = 128;
-constexpr int kColonnesDescente = 192;
+constexpr int kColonnesDescente = 512;
 
 struct Descente {
     int n;
