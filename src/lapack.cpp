@@ -246,11 +246,11 @@ void permutationDe(int n, const int *ipiv, int *perm) {
     }
 }
 
-// Whether ipiv holds n exchanges of rows within [1, n], each with a row at
-// or below its own, as dgetrf gives them.
+// Whether ipiv holds n exchanges of rows within [1, n]: any other would
+// reach outside the matrix.
 bool pivotsValides(int n, const int *ipiv) {
     for (int i = 0; i < n; i++)
-        if (ipiv[i] < i + 1 || ipiv[i] > n) return false;
+        if (ipiv[i] < 1 || ipiv[i] > n) return false;
     return true;
 }
 

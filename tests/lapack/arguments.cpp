@@ -376,6 +376,10 @@ std::vector<Cas> tousLesCas() {
     ajouter("lda_small", R::dgetrs, 5, [](Appel &a) { a.lda = 3; });
     ajouter("ldb_small", R::dgetrs, 8, [](Appel &a) { a.ldb = 3; });
     ajouter("quick_return_null_B", R::dgetrs, 0, [](Appel &a) { a.nrhs = 0; a.nul = 7; });
+    // An exchange outside the order would reach outside the matrix.
+    ajouter("ipiv_zero", R::dgetrs, 6, [](Appel &a) { a.ipiv[1] = 0; });
+    ajouter("ipiv_past_n", R::dgetrs, 6, [](Appel &a) { a.ipiv[a.n - 1] = a.n + 1; });
+    ajouter("ipiv_upwards", R::dgetrs, 0, [](Appel &a) { a.ipiv[a.n - 1] = 1; });
     // dgesv_(n 1, nrhs 2, A 3, lda 4, ipiv 5, B 6, ldb 7, info 8)
     ajouter("n_negative", R::dgesv, 1, [](Appel &a) { a.n = -1; });
     ajouter("nrhs_negative", R::dgesv, 2, [](Appel &a) { a.nrhs = -1; });
@@ -387,6 +391,8 @@ std::vector<Cas> tousLesCas() {
     ajouter("lwork_small", R::dgetri, 6, [](Appel &a) { a.lwork = 3; });
     ajouter("lwork_zero", R::dgetri, 6, [](Appel &a) { a.lwork = 0; });
     ajouter("lwork_minus_two", R::dgetri, 6, [](Appel &a) { a.lwork = -2; });
+    ajouter("ipiv_negative", R::dgetri, 4, [](Appel &a) { a.ipiv[0] = -3; });
+    ajouter("ipiv_past_n", R::dgetri, 4, [](Appel &a) { a.ipiv[2] = a.n + 1; });
     // dpotrf_(uplo 1, n 2, A 3, lda 4, info 5)
     ajouter("uplo_X", R::dpotrf, 1, [](Appel &a) { a.o1 = 'X'; });
     ajouter("n_negative", R::dpotrf, 2, [](Appel &a) { a.n = -1; });
