@@ -356,16 +356,15 @@ int potrf(bool basse, int n, double *a, int lda) {
     if (!w) return sansMemoire("DPOTRF"), kSansMemoire;
     auto cellule = [&](int i, int j) -> double & { return a[i + static_cast<long>(j) * lda]; };
     if (basse) {
-        // The kernel works above the diagonal: that triangle is kept aside.
+        // The kernel works above the diagonal: that triangle is kept aside,
+        // column j's j cells at w + j(j-1)/2.
         const Colonnes A(a, lda, n);
-        if (!A) return sansMemoire("DPOTRF"), kSansMemoire;
-        long t = 0;
-        for (int j = 1; j < n; j++)
-            for (int i = 0; i < j; i++) w[t++] = cellule(i, j);
+        Bloc<double *> cote(n);
+        if (!A || !cote) return sansMemoire("DPOTRF"), kSansMemoire;
+        for (int j = 0; j < n; j++) cote[j] = w.get() + static_cast<long>(j) * (j - 1) / 2;
+        k::copierAuDessus(n, A.get(), cote.get());
         const bool ok = k::factoriserCholesky(n, A.get());
-        t = 0;
-        for (int j = 1; j < n; j++)
-            for (int i = 0; i < j; i++) cellule(i, j) = w[t++];
+        k::copierAuDessus(n, cote.get(), A.get());
         if (!ok) return sansMemoire("DPOTRF"), kSansMemoire;
     } else {
         const Colonnes W(w.get(), n, n);

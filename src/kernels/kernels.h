@@ -142,6 +142,9 @@ inline void copierColonnes(int m, int n, double *const *de, double *const *vers)
     noyaux().copierColonnes(m, n, de, vers);
 }
 
+// Rows [0, j) of column j of `de` into column j of `vers`, for j < n.
+inline void copierAuDessus(int n, double *const *de, double *const *vers) { noyaux().copierAuDessus(n, de, vers); }
+
 }  // namespace solveurs::kernels
 
 #endif

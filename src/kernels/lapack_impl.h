@@ -365,3 +365,16 @@ void copierColonnes(int m, int n, double *const *de, double *const *vers) {
         }
     });
 }
+
+// Rows [0, j) of column j of `de` into column j of `vers`, for j < n: the
+// cells above the diagonal; the columns shared among threads.
+void copierAuDessus(int n, double *const *de, double *const *vers) {
+    constexpr int kGroupe = 16;
+    const int groupes = (n + kGroupe - 1) / kGroupe;
+    int fils = groupes > 1 ? filsPermis() : 1;
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * n * n, fils);
+    enParallele(groupes, fils, [&](int g, int) {
+        for (int j = g * kGroupe; j < n && j < (g + 1) * kGroupe; j++)
+            __builtin_memcpy(vers[j], de[j], sizeof(double) * static_cast<std::size_t>(j));
+    });
+}

@@ -36,6 +36,7 @@ struct Noyaux {
     void (*produitVecteur)(int m, int n, double *const *A, bool transposee, const double *x, double *t);
     void (*echangerLignes)(int colonnes, double *const *B, int paires, const int *echanges);
     void (*copierColonnes)(int m, int n, double *const *de, double *const *vers);
+    void (*copierAuDessus)(int n, double *const *de, double *const *vers);
 };
 
 namespace portable {
