@@ -344,6 +344,17 @@ int getri(int n, double *a, int lda, const int *ipiv) {
     return 0;
 }
 
+// f(i, j) for the cells i >= j of an n x n lower triangle, by tiles that
+// stay in L1 whichever way f reads and writes.
+template <typename F>
+void parTuiles(int n, F f) {
+    constexpr int kTuile = 32;
+    for (int j0 = 0; j0 < n; j0 += kTuile)
+        for (int i0 = j0; i0 < n; i0 += kTuile)
+            for (int j = j0; j < minimum(n, j0 + kTuile); j++)
+                for (int i = i0 > j ? i0 : j; i < minimum(n, i0 + kTuile); i++) f(i, j);
+}
+
 // Cholesky of A's `basse` triangle in place, the other one kept: the
 // lower triangle factored by the kernel, the upper one as the transpose of
 // that of its mirror (U = transpose(L), bit for bit). Returns the order of
@@ -369,11 +380,9 @@ int potrf(bool basse, int n, double *a, int lda) {
     } else {
         const Colonnes W(w.get(), n, n);
         if (!W) return sansMemoire("DPOTRF"), kSansMemoire;
-        for (int j = 0; j < n; j++)
-            for (int i = j; i < n; i++) W[j][i] = cellule(j, i);
+        parTuiles(n, [&](int i, int j) { W[j][i] = cellule(j, i); });
         if (!k::factoriserCholesky(n, W.get())) return sansMemoire("DPOTRF"), kSansMemoire;
-        for (int j = 0; j < n; j++)
-            for (int i = j; i < n; i++) cellule(j, i) = W[j][i];
+        parTuiles(n, [&](int i, int j) { cellule(j, i) = W[j][i]; });
     }
     for (int j = 0; j < n; j++)
         if (!(cellule(j, j) > 0.0)) return j + 1;

@@ -477,6 +477,27 @@ static void autresLapack(FILE *f, int n) {
         VERIFIER(info == mineur, "dpotrf_ %c not positive definite at %d: info %d", u, mineur, info);
         free(A);
     }
+    /* UPLO = U the transpose of UPLO = L, bit for bit: the factor and the
+     * solution, on one matrix stored in either triangle. */
+    {
+        double *L = definiePositive(n, lda, 'L'), *U = copie(L, (size_t)lda * n), *BL = aleatoire((size_t)ldb * nrhs);
+        double *BU = copie(BL, (size_t)ldb * nrhs);
+        for (int j = 0; j < n; j++)
+            for (int i = 0; i < n; i++) U[(size_t)j * lda + i] = i <= j ? L[(size_t)i * lda + j] : nanFixe();
+        int infoU = 0;
+        dposv_("L", &n, &nrhs, L, &lda, BL, &ldb, &info);
+        dposv_("U", &n, &nrhs, U, &lda, BU, &ldb, &infoU);
+        int transposes = 1;
+        for (int j = 0; j < n; j++)
+            for (int i = j; i < n; i++)
+                transposes = transposes && memcmp(&L[(size_t)j * lda + i], &U[(size_t)i * lda + j], sizeof(double)) == 0;
+        VERIFIER(info == 0 && infoU == 0 && transposes, "dpotrf_ U is not the transpose of dpotrf_ L");
+        VERIFIER(memes(BL, BU, (size_t)ldb * nrhs), "dposv_ U and L solve differently");
+        free(L);
+        free(U);
+        free(BL);
+        free(BU);
+    }
     /* dtrtrs_, every option, and a zero on the diagonal. */
     {
         const char uplos[2] = {'U', 'L'}, trans[3] = {'N', 'T', 'C'}, diags[2] = {'N', 'U'};
