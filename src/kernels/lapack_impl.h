@@ -248,29 +248,34 @@ bool resoudreTriangulaire(int n, double *const *A, bool inferieure, bool transpo
 
 constexpr int kPieceVecteur = 128;
 
-// Rows [r0, r1) of A.x: four columns at a time, each lane a row whose sum
-// takes the four terms in order.
+// Rows [r0, r1) of A.x: C columns at a time, each lane a row whose sum
+// takes the C terms in order (one load and store of the sums for C terms).
+template <int C>
+inline void vecteurLignesPar(int r0, int r1, int j, double *const *A, const double *x, double *t) {
+    const double *a[C];
+    v4 xv[C];
+    for (int c = 0; c < C; c++) {
+        a[c] = A[j + c];
+        xv[c] = diffuser(x[j + c]);
+    }
+    int i = r0;
+    for (; i + 4 <= r1; i += 4) {
+        v4 s = charger(t + i);
+        for (int c = 0; c < C; c++) s = s + charger(a[c] + i) * xv[c];
+        ranger(t + i, s);
+    }
+    for (; i < r1; i++) {
+        double s = t[i];
+        for (int c = 0; c < C; c++) s = s + a[c][i] * x[j + c];
+        t[i] = s;
+    }
+}
+
 void vecteurLignes(int r0, int r1, int n, double *const *A, const double *x, double *t) {
     for (int i = r0; i < r1; i++) t[i] = 0.0;
     int j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const double *a0 = A[j], *a1 = A[j + 1], *a2 = A[j + 2], *a3 = A[j + 3];
-        const v4 x0 = diffuser(x[j]), x1 = diffuser(x[j + 1]), x2 = diffuser(x[j + 2]), x3 = diffuser(x[j + 3]);
-        int i = r0;
-        for (; i + 4 <= r1; i += 4) {
-            v4 s = charger(t + i);
-            s = s + charger(a0 + i) * x0;
-            s = s + charger(a1 + i) * x1;
-            s = s + charger(a2 + i) * x2;
-            s = s + charger(a3 + i) * x3;
-            ranger(t + i, s);
-        }
-        for (; i < r1; i++) t[i] = (((t[i] + a0[i] * x[j]) + a1[i] * x[j + 1]) + a2[i] * x[j + 2]) + a3[i] * x[j + 3];
-    }
-    for (; j < n; j++) {
-        const double *a = A[j];
-        for (int i = r0; i < r1; i++) t[i] = t[i] + a[i] * x[j];
-    }
+    for (; j + 8 <= n; j += 8) vecteurLignesPar<8>(r0, r1, j, A, x, t);
+    for (; j < n; j++) vecteurLignesPar<1>(r0, r1, j, A, x, t);
 }
 
 // Entries [j, j + 4G) of transpose(A).x: G vectors of four columns, each

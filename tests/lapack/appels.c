@@ -273,6 +273,19 @@ static void autresGemv(FILE *f, int m, int n) {
                 /* Row-major: A's memory is A' (n x m). */
                 cblas_dgemv(CblasRowMajor, ctrans(inverseT(tr)), n, m, alpha, A, lda, x, incx, beta, y1, incy);
                 VERIFIER(memes(y, y1, ty), "cblas_dgemv row-major %c", tr);
+                if (incx == 1 && beta == 0.0) {
+                    /* alpha.op(A).x: the sums of dgemm_'s product of one column. */
+                    const int un = 1;
+                    double *z = aleatoire((size_t)ly);
+                    dgemm_(&tr, "N", &ly, &un, &lx, &alpha, A, &lda, x, &lx, &beta, z, &ly);
+                    int pareils = 1;
+                    for (int i = 0; i < ly; i++) {
+                        const size_t p = incy > 0 ? (size_t)i * incy : (size_t)(ly - 1 - i) * -incy;
+                        pareils = pareils && memcmp(&y[p], &z[i], sizeof(double)) == 0;
+                    }
+                    VERIFIER(pareils, "dgemv_ %c is not dgemm_ of one column", tr);
+                    free(z);
+                }
                 empreinte(f, y, sizeof(double), ty);
                 free(A);
                 free(x);
