@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "colonnes.h"
 #include "messages.h"
 
@@ -41,6 +43,9 @@ namespace msg = solveurs::msg;
 constexpr std::size_t kBloc = 8192;   // bytes read from the stream at a time
 constexpr std::size_t kMontre = 24;   // bytes of a token quoted in a reason
 constexpr std::size_t kSansLimite = SIZE_MAX;
+// No number is longer: a token past this many bytes is refused as it
+// stands, so that a stream without white space (/dev/zero) ends quickly.
+constexpr std::size_t kJetonMax = std::size_t{1} << 20;
 
 struct Position {
     long long ligne = 1;
@@ -52,7 +57,21 @@ bool blanc(int c) { return c != EOF && std::isspace(c); }
 // The stream, a block at a time, and the position of the next byte.
 class Source {
 public:
-    explicit Source(std::FILE *flux) : flux_(flux) {}
+    explicit Source(std::FILE *flux) : flux_(flux) {
+        struct stat st;
+        if (fstat(fileno(flux), &st) == 0 && S_ISREG(st.st_mode)) {
+            taille_ = static_cast<long long>(st.st_size);
+            depart_ = std::ftell(flux);
+        }
+    }
+
+    // How many cells the rest of a regular file can hold (each at least one
+    // byte and a separator); -1 for a stream of unknown length.
+    long long cellulesPossibles() const {
+        if (taille_ < 0 || depart_ < 0) return -1;
+        const long long restants = taille_ - depart_ - (lus_ - static_cast<long long>(fin_ - debut_));
+        return restants < 0 ? 0 : restants / 2 + 1;
+    }
 
     // The next byte, or EOF at the end of the stream or after a read error.
     int regarder() {
@@ -78,6 +97,7 @@ private:
         if (fini_) return false;
         errno = 0;
         fin_ = std::fread(tampon_, 1, sizeof tampon_, flux_);
+        lus_ += static_cast<long long>(fin_);
         debut_ = 0;
         if (fin_ < sizeof tampon_) {
             fini_ = true;  // fread stops short only at the end or on an error
@@ -92,6 +112,7 @@ private:
     bool fini_ = false;
     int erreur_ = 0;
     Position pos_;
+    long long taille_ = -1, depart_ = -1, lus_ = 0;
 };
 
 // A token: its length, and its first bytes (all of them up to a limit),
@@ -264,6 +285,90 @@ matrice *allouer(int sx, int sy) {
     return m;
 }
 
+// Where the cells go. When the header's cells fit in what the data can
+// hold (the rest of a regular file), the whole matrix at once; otherwise (a
+// header larger than its file, a stream) the columns and their rows grow as
+// the cells arrive, row by row, so that memory follows what has been read
+// and never the header's word alone.
+class Stockage {
+public:
+    Stockage(int sx, int sy, bool entiere) : sx_(sx), sy_(sy) {
+        if (entiere) {
+            m_ = allouer(sx, sy);
+            lignes_ = sy;
+            return;
+        }
+        m_ = static_cast<matrice *>(std::malloc(sizeof(matrice)));
+        if (m_ == nullptr) return;
+        capacite_ = sx < 16 ? (sx > 0 ? sx : 1) : 16;
+        m_->values = static_cast<double **>(std::malloc(static_cast<std::size_t>(capacite_) * sizeof(double *)));
+        m_->size_x = 0;
+        m_->size_y = sy;
+        lignes_ = sy < 64 ? sy : 64;
+        if (m_->values == nullptr) {
+            std::free(m_);
+            m_ = nullptr;
+        }
+    }
+    Stockage(const Stockage &) = delete;
+    Stockage &operator=(const Stockage &) = delete;
+    ~Stockage() { freeMatrice(m_); }
+
+    bool pret() const { return m_ != nullptr; }
+
+    // Cell (x, y), the cells arriving row by row; false without memory.
+    bool ranger(int x, int y, double v) {
+        if (x >= m_->size_x && !nouvelleColonne()) return false;
+        if (y >= lignes_ && !plusDeLignes(y)) return false;
+        m_->values[x][y] = v;
+        return true;
+    }
+
+    // The matrix, whole, handed over to the caller.
+    matrice *rendre() {
+        matrice *m = m_;
+        m_ = nullptr;
+        return m;
+    }
+
+private:
+    static double *colonne(double *c, int lignes) {
+        return static_cast<double *>(
+            std::realloc(c, solveurs::doublesParColonne(static_cast<std::size_t>(lignes)) * sizeof(double)));
+    }
+
+    bool nouvelleColonne() {
+        if (m_->size_x == capacite_) {
+            const int n = capacite_ > sx_ / 2 ? sx_ : 2 * capacite_;
+            auto *v = static_cast<double **>(std::realloc(m_->values, static_cast<std::size_t>(n) * sizeof(double *)));
+            if (v == nullptr) return false;
+            m_->values = v;
+            capacite_ = n;
+        }
+        double *c = colonne(nullptr, lignes_);
+        if (c == nullptr) return false;
+        m_->values[m_->size_x++] = c;
+        return true;
+    }
+
+    bool plusDeLignes(int y) {
+        const int voulu = lignes_ > sy_ / 2 ? sy_ : 2 * lignes_;
+        const int n = voulu > y ? voulu : y + 1;
+        for (int x = 0; x < m_->size_x; x++) {
+            double *c = colonne(m_->values[x], n);
+            if (c == nullptr) return false;
+            m_->values[x] = c;
+        }
+        lignes_ = n;
+        return true;
+    }
+
+    int sx_, sy_;
+    matrice *m_ = nullptr;
+    int capacite_ = 0;  // columns the pointer array holds
+    int lignes_ = 0;    // rows each column holds
+};
+
 class Lecteur {
 public:
     Lecteur(std::FILE *flux, const char *nom, Raison raison) : source_(flux), nom_(nom), raison_(raison) {}
@@ -272,19 +377,17 @@ public:
         int sx = 0, sy = 0;
         if (!taille(msg::kStricteColonnes, &sx) || !taille(msg::kStricteLignes, &sy)) return nullptr;
         if (!remarque()) {
-            refuser(msg::kStricteApresEnTete, citer(jeton_).texte);
+            if (!dit_) refuser(msg::kStricteApresEnTete, citer(jeton_).texte);
             return nullptr;
         }
-        matrice *m = allouer(sx, sy);
-        if (m == nullptr) {
+        const long long possibles = source_.cellulesPossibles();
+        Stockage cellules(sx, sy, possibles >= 0 && static_cast<long long>(sx) * sy <= possibles);
+        if (!cellules.pret()) {
             dire(nullptr, msg::kStricteMemoireMatrice, sx, sy);
             return nullptr;
         }
-        if (!corps(m) || !suite(m) || !sansErreur()) {
-            freeMatrice(m);
-            return nullptr;
-        }
-        return m;
+        if (!corps(cellules, sx, sy) || !suite(sx, sy) || !sansErreur()) return nullptr;
+        return cellules.rendre();
     }
 
 private:
@@ -293,6 +396,7 @@ private:
     template <typename... Args>
     void dire(const Position *p, const char *format, Args... args) {
         if (sansErreur()) raison_.ecrire(nom_, p, format, args...);
+        dit_ = true;
     }
 
     // The reason at the start of the token just read.
@@ -324,6 +428,7 @@ private:
                 return false;
             }
             source_.avancer();
+            if (jeton_.longueur() > kJetonMax) return refuser(msg::kStricteMalForme, citer(jeton_).texte);
         }
         return true;
     }
@@ -353,7 +458,16 @@ private:
         sauterBlancs(false);
         int c = source_.regarder();
         if (c != EOF && c != '\n' && (!lireJeton(kMontre) || commenceParUnNombre(jeton_))) return false;
-        for (c = source_.regarder(); c != EOF && c != '\n'; c = source_.regarder()) source_.avancer();
+        // The rest of the remark, its tokens bounded as the others.
+        std::size_t suite = jeton_.longueur();
+        for (c = source_.regarder(); c != EOF && c != '\n'; c = source_.regarder()) {
+            suite = blanc(c) ? 0 : suite + 1;
+            if (suite > kJetonMax) {
+                debutJeton_ = source_.position();
+                return refuser(msg::kStricteMalForme, "…");
+            }
+            source_.avancer();
+        }
         if (c == '\n') source_.avancer();
         return true;
     }
@@ -372,22 +486,27 @@ private:
         return true;
     }
 
-    bool corps(matrice *m) {
-        if (m->size_x == 0) return true;
+    bool corps(Stockage &cellules, int sx, int sy) {
+        if (sx == 0) return true;
         long long lus = 0;
-        for (int y = 0; y < m->size_y; y++) {
-            for (int x = 0; x < m->size_x; x++, lus++)
-                if (!cellule(&m->values[x][y], lus, m->size_x, m->size_y)) return false;
-            if (y + 1 < m->size_y && !remarque())
-                return refuser(msg::kStricteEnTrop, y + 1, m->size_x, citer(jeton_).texte);
+        for (int y = 0; y < sy; y++) {
+            for (int x = 0; x < sx; x++, lus++) {
+                double v = 0.0;
+                if (!cellule(&v, lus, sx, sy)) return false;
+                if (!cellules.ranger(x, y, v)) {
+                    dire(nullptr, msg::kStricteMemoireMatrice, sx, sy);
+                    return false;
+                }
+            }
+            if (y + 1 < sy && !remarque()) return !dit_ && refuser(msg::kStricteEnTrop, y + 1, sx, citer(jeton_).texte);
         }
         return true;
     }
 
     // What follows the last row: blank lines and remarks.
-    bool suite(const matrice *m) {
+    bool suite(int sx, int sy) {
         while (source_.regarder() != EOF)
-            if (!remarque()) return refuser(msg::kStricteApresMatrice, m->size_y, m->size_x, citer(jeton_).texte);
+            if (!remarque()) return !dit_ && refuser(msg::kStricteApresMatrice, sy, sx, citer(jeton_).texte);
         return true;
     }
 
@@ -396,6 +515,7 @@ private:
     Raison raison_;
     Jeton jeton_;
     Position debutJeton_;
+    bool dit_ = false;  // a reason has been written: a caller adds none of its own
 };
 
 }  // namespace

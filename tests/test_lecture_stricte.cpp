@@ -5,10 +5,13 @@
 #include <solveurs/matrices.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -359,6 +362,101 @@ TEST(StrictReaderStreamTest, LargeMatrixThroughAPipe) {
         }
     }
     std::signal(SIGPIPE, avant);
+}
+
+// ---------------------------------------------------------------------------
+// Hostile headers and streams: refused with their reason, in a bounded time
+// and within a bounded address space, whatever the header says.
+
+struct CasHostile {
+    const char *nom;
+    std::string texte;   // the file's bytes, or empty for `chemin`
+    const char *chemin;  // a path read as it is (/dev/zero)
+    bool tube;           // through a pipe rather than a file
+    const char *raison;  // part of the reason
+};
+
+// The reader in a child process under an address-space limit of 256 MiB
+// (a header's cells reserved up front would not fit) and an alarm; the
+// reason it gives, empty when it read a matrix, and the milliseconds it took.
+std::string lireSousLimite(const CasHostile &c, const std::string &chemin, double *ms) {
+    int tube[2];
+    if (pipe(tube) != 0) return "pipe";
+    const pid_t enfant = fork();
+    if (enfant == 0) {
+        close(tube[0]);
+        const rlimit limite{256L << 20, 256L << 20};
+        setrlimit(RLIMIT_AS, &limite);
+        alarm(10);  // a reader that never returns fails the case
+        char raison[512] = "";
+        matrice *m = nullptr;
+        if (c.tube) {
+            // A reader that stops early closes the pipe: the writer then gets EPIPE.
+            std::signal(SIGPIPE, SIG_IGN);
+            int donnees[2];
+            if (pipe(donnees) != 0) _exit(2);
+            std::thread ecrivain([&] {
+                for (std::size_t fait = 0; fait < c.texte.size();) {
+                    const ssize_t k = write(donnees[1], c.texte.data() + fait, c.texte.size() - fait);
+                    if (k <= 0) break;
+                    fait += static_cast<std::size_t>(k);
+                }
+                close(donnees[1]);
+            });
+            std::FILE *f = fdopen(donnees[0], "r");
+            m = chargerMatriceFlux(f, "tube", raison, sizeof raison);
+            std::fclose(f);
+            ecrivain.join();
+        } else {
+            m = chargerMatrice(chemin.c_str(), raison, sizeof raison);
+        }
+        if (m != nullptr) raison[0] = '\0';
+        freeMatrice(m);
+        const ssize_t ecrit = write(tube[1], raison, std::strlen(raison));
+        _exit(ecrit < 0 ? 2 : 0);
+    }
+    close(tube[1]);
+    const auto debut = std::chrono::steady_clock::now();
+    std::string raison;
+    char bloc[256];
+    for (ssize_t k; (k = read(tube[0], bloc, sizeof bloc)) > 0;) raison.append(bloc, static_cast<std::size_t>(k));
+    close(tube[0]);
+    int etat = 0;
+    waitpid(enfant, &etat, 0);
+    *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+    return WIFEXITED(etat) && WEXITSTATUS(etat) == 0 ? raison : "the reader's process failed";
+}
+
+TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+    const std::string sansFin(2u << 20, 'x'), zeros(2u << 20, '\0');
+    const CasHostile cas[] = {
+        {"huge column count", "1000000000 3\n1 2 3\n", nullptr, false,
+         ":3:1: fin du fichier après 3 nombres sur 3000000000 (3 lignes de 1000000000 colonnes)"},
+        {"huge row count", "3 100000000\n1 2 3\n4 5 6\n", nullptr, false,
+         ":4:1: fin du fichier après 6 nombres sur 300000000 (100000000 lignes de 3 colonnes)"},
+        {"both at their largest", "2147483647 2147483647\n1\n", nullptr, false, "fin du fichier après 1 nombres sur"},
+        {"huge header through a pipe", "100000 100000\n1 2\n", nullptr, true,
+         "tube:3:1: fin du fichier après 2 nombres sur 10000000000 (100000 lignes de 100000 colonnes)"},
+        {"/dev/zero", "", "/dev/zero", false, "/dev/zero:1:1: nombre mal formé « \\x00"},
+        {"a cell without end", "2 2\n" + sansFin, nullptr, false, ":2:1: nombre mal formé « xxxx"},
+        {"a remark without end", "2 2 remarque " + zeros, nullptr, false, "nombre mal formé « … »"},
+        {"a remark without end through a pipe", "2 2 remarque " + zeros, nullptr, true, "nombre mal formé « … »"},
+    };
+    for (const CasHostile &c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (c.chemin == nullptr && !c.tube) ecrire(c.texte);
+        double ms = 0.0;
+        const std::string raison = lireSousLimite(c, c.chemin != nullptr ? c.chemin : chemin_, &ms);
+        EXPECT_NE(raison.find(c.raison), std::string::npos) << raison;
+        EXPECT_LT(ms, 2000.0);
+    }
 }
 
 // ---------------------------------------------------------------------------
