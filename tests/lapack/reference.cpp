@@ -220,19 +220,25 @@ void casGetri(int n, int ld) {
     freeMatrice(inv);
 }
 
+// Cholesky's factor of A into the lower triangle of the case's A, as
+// dpotrf_ 'L' leaves it (the upper triangle stays as it was).
+void facteurDansA(Cas &c, const matrice *A, int n) {
+    matrice *L = Cholesky(A);
+    if (L == nullptr) echec("Cholesky", n);
+    for (int j = 0; j < n; j++)
+        for (int i = j; i < n; i++) c.A(i, j) = L->values[j][i];
+    freeMatrice(L);
+}
+
 void casPotrf(int n, int ld) {
     Cas c{CAS_POTRF, n, n, 0, Tableau(), Tableau(), Tableau()};
     Tableau plein;
     definiePositive(n, ld, c.A, plein);
     ecrireEntree(c);
     matrice *A = versMatrice(plein, n, n);
-    matrice *L = Cholesky(A);
-    if (L == nullptr) echec("Cholesky", n);
-    for (int j = 0; j < n; j++)
-        for (int i = j; i < n; i++) c.A(i, j) = L->values[j][i];
+    facteurDansA(c, A, n);
     ecrireAttendu(c, 0, {});
     freeMatrice(A);
-    freeMatrice(L);
 }
 
 void casPosv(int n, int ld, int k, int ldb) {
@@ -250,13 +256,9 @@ void casPosv(int n, int ld, int k, int ldb) {
         freeMatrice(b);
         freeMatrice(x);
     }
-    matrice *L = Cholesky(A);
-    if (L == nullptr) echec("Cholesky", n);
-    for (int j = 0; j < n; j++)
-        for (int i = j; i < n; i++) c.A(i, j) = L->values[j][i];
+    facteurDansA(c, A, n);
     ecrireAttendu(c, 0, {});
     freeMatrice(A);
-    freeMatrice(L);
 }
 
 // A well-conditioned triangle; the other one a NaN (not referenced).
