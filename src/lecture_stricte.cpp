@@ -324,8 +324,11 @@ public:
         return true;
     }
 
-    // The matrix, whole, handed over to the caller.
+    // The matrix, whole (its columns all there, rows or not), handed over
+    // to the caller; null without memory.
     matrice *rendre() {
+        while (m_->size_x < sx_)
+            if (!nouvelleColonne()) return nullptr;
         matrice *m = m_;
         m_ = nullptr;
         return m;
@@ -387,7 +390,9 @@ public:
             return nullptr;
         }
         if (!corps(cellules, sx, sy) || !suite(sx, sy) || !sansErreur()) return nullptr;
-        return cellules.rendre();
+        matrice *m = cellules.rendre();
+        if (m == nullptr) dire(nullptr, msg::kStricteMemoireMatrice, sx, sy);
+        return m;
     }
 
 private:

@@ -459,6 +459,26 @@ TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory
     }
 }
 
+// A stream's matrix grows as its cells arrive: one without a row or without
+// a column still has the header's shape.
+TEST(StrictReaderStreamTest, EmptyShapesFromAStreamKeepTheHeader) {
+    const struct {
+        const char *texte;
+        int sx, sy;
+    } cas[] = {{"3 0\n", 3, 0}, {"0 5\n", 0, 5}, {"0 0\n", 0, 0}, {"2 1\n7 8\n", 2, 1}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.texte);
+        std::string texte = c.texte;
+        Flux f(fmemopen(texte.data(), texte.size(), "r"));
+        ASSERT_NE(f, nullptr);
+        char raison[256] = "";
+        Mat m(chargerMatriceFlux(f.get(), "flux", raison, sizeof raison));
+        ASSERT_NE(m, nullptr) << raison;
+        EXPECT_EQ(m->size_x, c.sx);
+        EXPECT_EQ(m->size_y, c.sy);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Null arguments and the reason buffer
 
