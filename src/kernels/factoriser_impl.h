@@ -24,56 +24,43 @@ bool factoriserLU(int n, double *const *A, double *const *W) {
     return true;
 }
 
-int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
-    for (int i = 0; i < n; i++) perm[i] = i;
-    int *pivots = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+// LU with partial pivoting of an m x n A (m rows read) into W (m x n, +0.0
+// on entry), perm (m ints). Square, from kSeuilTuiles on, the graphs;
+// otherwise the recursion on the calling thread: its panel [0, min(m, n))
+// over the m rows, then, for a wide A, the rows of U to the right, as a
+// panel gives them to its right half. Without `nul`, a step whose
+// candidates are all zero ends it (its number returned); with it, the step
+// is noted there and the factorisation goes on, as dgetrf does.
+int factoriserPivot(int m, int n, double *const *A, double *const *W, int *perm, std::atomic<int> *nul) {
+    for (int i = 0; i < m; i++) perm[i] = i;
+    const int k = minimum(m, n);
+    int *pivots = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(k > 0 ? k : 1)));
     if (pivots == nullptr) return -2;
     int etat = -3;
-    if (n >= kSeuilTuiles) {
-        LUPivot lu{{n, A, W, {}, {perm}}, pivots};
+    if (m == n && n >= kSeuilTuiles) {
+        LUPivot lu{{n, A, W, {}, {perm}}, pivots, nul};
         etat = factoriserEnTuiles<false>(n, lu, filsDeTuiles());
     }
     if (etat == -3) {
-        EspaceFacto e(n);
-        LUPivot lu{{n, A, W, e.tampon(), {perm}}, pivots};
-        etat = lu.tampon.p == nullptr ? -2 : lu.panneau(0, n);
+        EspaceFacto e(m > n ? m : n);
+        LUPivot lu{{m, A, W, e.tampon(), {perm}}, pivots, nul};
+        etat = lu.tampon.p == nullptr ? -2 : lu.panneau(0, k);
+        if (etat == -1 && n > m) {
+            lu.echangerColonnes(0, m, m, n);
+            ligneBlocRecursif<false>(lu, W, 0, m, m, n);
+        }
     }
     std::free(pivots);
     return etat;
 }
 
-// LU with partial pivoting as dgetrf gives it: of an m x n A (m rows
-// read), past the steps whose candidates are all zero. Square, the
-// factorisation above (the same graphs and the same bits); otherwise the
-// recursion on the calling thread: its panel [0, min(m, n)) over the m rows,
-// then, for a wide A, the rows of U to the right, as a panel gives them to
-// its right half. W: m x n, +0.0 on entry; perm: m ints.
+int factoriserLUPivot(int n, double *const *A, double *const *W, int *perm) {
+    return factoriserPivot(n, n, A, W, perm, nullptr);
+}
+
 int factoriserLUPivotLapack(int m, int n, double *const *A, double *const *W, int *perm) {
-    for (int i = 0; i < m; i++) perm[i] = i;
-    const int k = minimum(m, n);
-    int *pivots = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(k > 0 ? k : 1)));
-    if (pivots == nullptr) return -2;
     std::atomic<int> nul{-1};
-    int etat = -3;
-    if (m == n && n >= kSeuilTuiles) {
-        LUPivot lu{{n, A, W, {}, {perm}}, pivots, &nul};
-        etat = factoriserEnTuiles<false>(n, lu, filsDeTuiles());
-    }
-    if (etat == -3) {
-        EspaceFacto e(m > n ? m : n);
-        LUPivot lu{{m, A, W, e.tampon(), {perm}}, pivots, &nul};
-        if (lu.tampon.p == nullptr) {
-            etat = -2;
-        } else {
-            lu.panneau(0, k);
-            if (n > m) {
-                lu.echangerColonnes(0, m, m, n);
-                ligneBlocRecursif<false>(lu, W, 0, m, m, n);
-            }
-            etat = -1;
-        }
-    }
-    std::free(pivots);
+    const int etat = factoriserPivot(m, n, A, W, perm, &nul);
     return etat == -2 ? -2 : nul.load(std::memory_order_relaxed);
 }
 

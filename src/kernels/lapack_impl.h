@@ -332,54 +332,51 @@ void produitVecteur(int m, int n, double *const *A, bool transposee, const doubl
     });
 }
 
-// Row exchanges, in the order of the list (echanges[2e] with echanges[2e+1],
-// 0-based), in each of the columns of B; the columns shared among threads.
-void echangerLignes(int colonnes, double *const *B, int paires, const int *echanges) {
+// f(j) for each column j < n, the columns shared among threads by groups
+// of 16 when the `cellules` touched are enough: each is read or written
+// once, so a cell counts as 128 multiply-adds (the threads are there for
+// the memory's bandwidth more than for the arithmetic).
+template <typename F>
+void parColonnes(int n, double cellules, F f) {
     constexpr int kGroupe = 16;
-    const int groupes = (colonnes + kGroupe - 1) / kGroupe;
+    const int groupes = (n + kGroupe - 1) / kGroupe;
     int fils = groupes > 1 ? filsPermis() : 1;
-    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(128.0 * colonnes * paires, fils);
+    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(128.0 * cellules, fils);
     enParallele(groupes, fils, [&](int g, int) {
-        for (int j = g * kGroupe; j < colonnes && j < (g + 1) * kGroupe; j++) {
-            double *b = B[j];
-            for (int e = 0; e < paires; e++) {
-                const int i = echanges[2 * e], s = echanges[2 * e + 1];
-                const double v = b[i];
-                b[i] = b[s];
-                b[s] = v;
-            }
+        for (int j = g * kGroupe; j < n && j < (g + 1) * kGroupe; j++) f(j);
+    });
+}
+
+// Row exchanges, in the order of the list (echanges[2e] with echanges[2e+1],
+// 0-based), in each of the columns of B.
+void echangerLignes(int colonnes, double *const *B, int paires, const int *echanges) {
+    parColonnes(colonnes, static_cast<double>(colonnes) * paires, [&](int j) {
+        double *b = B[j];
+        for (int e = 0; e < paires; e++) {
+            const int i = echanges[2 * e], s = echanges[2 * e + 1];
+            const double v = b[i];
+            b[i] = b[s];
+            b[s] = v;
         }
     });
 }
 
 // The m rows of n columns of `de` copied into `vers`, or, de null, set to
-// +0.0; the columns shared among threads (a first touch of fresh pages
-// then spread over them too).
+// +0.0 (a first touch of fresh pages then spread over the threads too).
 void copierColonnes(int m, int n, double *const *de, double *const *vers) {
-    constexpr int kGroupe = 16;
-    const int groupes = (n + kGroupe - 1) / kGroupe;
-    int fils = groupes > 1 ? filsPermis() : 1;
-    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(128.0 * m * n, fils);
     const std::size_t octets = sizeof(double) * static_cast<std::size_t>(m);
-    enParallele(groupes, fils, [&](int g, int) {
-        for (int j = g * kGroupe; j < n && j < (g + 1) * kGroupe; j++) {
-            if (de != nullptr)
-                __builtin_memcpy(vers[j], de[j], octets);
-            else
-                __builtin_memset(vers[j], 0, octets);
-        }
+    parColonnes(n, static_cast<double>(m) * n, [&](int j) {
+        if (de != nullptr)
+            __builtin_memcpy(vers[j], de[j], octets);
+        else
+            __builtin_memset(vers[j], 0, octets);
     });
 }
 
 // Rows [0, j) of column j of `de` into column j of `vers`, for j < n: the
-// cells above the diagonal; the columns shared among threads.
+// cells above the diagonal.
 void copierAuDessus(int n, double *const *de, double *const *vers) {
-    constexpr int kGroupe = 16;
-    const int groupes = (n + kGroupe - 1) / kGroupe;
-    int fils = groupes > 1 ? filsPermis() : 1;
-    if (fils > 1) fils = omp_in_parallel() ? 1 : filsActifs(64.0 * n * n, fils);
-    enParallele(groupes, fils, [&](int g, int) {
-        for (int j = g * kGroupe; j < n && j < (g + 1) * kGroupe; j++)
-            __builtin_memcpy(vers[j], de[j], sizeof(double) * static_cast<std::size_t>(j));
+    parColonnes(n, 0.5 * n * n, [&](int j) {
+        __builtin_memcpy(vers[j], de[j], sizeof(double) * static_cast<std::size_t>(j));
     });
 }
