@@ -199,12 +199,17 @@ void trsm(const char *side, const char *uplo, const char *transa, const char *di
 void trsv(const char *uplo, const char *trans, const char *diag, int n, const double *a, int lda, double *x,
           int incx) {
     if (n == 0) return;
+    const bool basse = lsame(uplo, 'L'), transposee = !lsame(trans, 'N'), unite = lsame(diag, 'U');
+    // A contiguous x is solved where it is (the kernel keeps its right-hand side aside).
+    if (incx == 1) {
+        if (!trsmGauche(basse, transposee, unite, n, a, lda, 1, x, n)) sansMemoire("DTRSV");
+        return;
+    }
     const long x0 = incx > 0 ? 0 : static_cast<long>(1 - n) * incx;
     Bloc<double> xc(n);
     if (!xc) return void(sansMemoire("DTRSV"));
     for (int i = 0; i < n; i++) xc[i] = x[x0 + static_cast<long>(i) * incx];
-    if (!trsmGauche(lsame(uplo, 'L'), !lsame(trans, 'N'), lsame(diag, 'U'), n, a, lda, 1, xc.get(), n))
-        return void(sansMemoire("DTRSV"));
+    if (!trsmGauche(basse, transposee, unite, n, a, lda, 1, xc.get(), n)) return void(sansMemoire("DTRSV"));
     for (int i = 0; i < n; i++) x[x0 + static_cast<long>(i) * incx] = xc[i];
 }
 
