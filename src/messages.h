@@ -66,6 +66,10 @@ inline constexpr char kStricteEnTrop[] = "nombre en trop après la ligne %d de l
 inline constexpr char kStricteApresMatrice[] =
     "nombre après la fin de la matrice (%d lignes de %d colonnes), trouvé « %s »";
 inline constexpr char kStricteSuite[] = "…";
+inline constexpr char kFormatInconnu[] = "format de fichier inconnu : %d";
+inline constexpr char kEcritureNul[] = "ecrireMatrice: argument nul « %s »";
+inline constexpr char kEcritureSysteme[] = "%s";
+inline constexpr char kEcritureMemoire[] = "mémoire insuffisante pour écrire la matrice";
 
 }  // namespace solveurs::msg
 
