@@ -8,6 +8,7 @@
 #include <solveurs/matrices.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -40,6 +41,8 @@ inline bool blanc(int c) { return c != EOF && std::isspace(c); }
 class Source {
 public:
     explicit Source(std::FILE *flux) : flux_(flux) {
+        // White space as the locale's isspace says, looked up without a call.
+        for (int c = 0; c < 256; c++) blancs_[c] = std::isspace(c) != 0;
         struct stat st;
         if (fstat(fileno(flux), &st) == 0 && S_ISREG(st.st_mode)) {
             taille_ = static_cast<long long>(st.st_size);
@@ -58,6 +61,43 @@ public:
     int regarder() {
         if (debut_ == fin_ && !remplir()) return EOF;
         return tampon_[debut_];
+    }
+
+    // Skips white space, line feeds too when `lignes` is true: the bytes held
+    // are scanned where they lie, the next block read when they run out.
+    void sauterBlancs(bool lignes) {
+        for (;;) {
+            if (debut_ == fin_ && !remplir()) return;
+            std::size_t i = debut_;
+            for (; i < fin_ && blancs_[tampon_[i]]; i++) {
+                if (tampon_[i] != '\n') continue;
+                if (!lignes) break;
+                pos_.ligne++;
+                pos_.colonne = 1 - static_cast<long long>(i + 1 - debut_);
+            }
+            pos_.colonne += static_cast<long long>(i - debut_);
+            debut_ = i;
+            if (i < fin_) return;
+        }
+    }
+
+    // The token that stands next when all of it is held (the white space
+    // after it, or the end of the stream, is in the block too): its bytes
+    // and length, without moving; false when it runs past the block.
+    bool jetonTenu(const char **texte, std::size_t *n) {
+        if (debut_ == fin_ && !remplir()) return false;
+        std::size_t i = debut_;
+        while (i < fin_ && !blancs_[tampon_[i]]) i++;
+        if (i == fin_ && !fini_) return false;
+        *texte = reinterpret_cast<const char *>(tampon_ + debut_);
+        *n = i - debut_;
+        return true;
+    }
+
+    // Moves past `n` bytes that hold no line feed.
+    void avancerDe(std::size_t n) {
+        debut_ += n;
+        pos_.colonne += static_cast<long long>(n);
     }
 
     // Moves past the byte regarder() has just given.
@@ -126,6 +166,7 @@ private:
 
     std::FILE *flux_;
     unsigned char tampon_[kBloc] = {};
+    bool blancs_[256] = {};
     std::size_t debut_ = 0, fin_ = 0;
     bool fini_ = false;
     int erreur_ = 0;
@@ -197,6 +238,23 @@ inline std::size_t nombre(const char *s, double *v) {
                         std::tolower(static_cast<unsigned char>(nan[1])) == 'a' &&
                         std::tolower(static_cast<unsigned char>(nan[2])) == 'n';
     return estNan ? signe + 3 : n;
+}
+
+// Whether the `n` bytes at `s` are one decimal number, and its value. Both
+// from_chars and strtod round correctly to nearest, so a decimal number
+// reads to the same double either way; what from_chars reads otherwise
+// (infinities, NaN, out of range) or not at all (a '+', hexadecimal) is
+// left to nombre().
+inline bool nombreDecimal(const char *s, std::size_t n, double *v) {
+    const char *fin = s + n, *d = s;
+    if (d < fin && (*d == '+' || *d == '-')) d++;
+    if (d == fin || !(std::isdigit(static_cast<unsigned char>(*d)) || *d == '.')) return false;
+    if (d + 1 < fin && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) return false;
+    double x = 0.0;
+    const auto r = std::from_chars(*s == '+' ? s + 1 : s, fin, x, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != fin) return false;
+    *v = x;
+    return true;
 }
 
 // A remark's first bytes are held without an allocation.
@@ -419,9 +477,7 @@ protected:
     }
 
     // Skips white space, line feeds too when `lignes` is true.
-    void sauterBlancs(bool lignes) {
-        for (int c = source_.regarder(); blanc(c) && (lignes || c != '\n'); c = source_.regarder()) source_.avancer();
-    }
+    void sauterBlancs(bool lignes) { source_.sauterBlancs(lignes); }
 
     // Reads the token that stands next, keeping at most `limite` bytes.
     bool lireJeton(std::size_t limite) {

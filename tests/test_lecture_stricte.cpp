@@ -281,6 +281,36 @@ TEST_F(StrictReaderTest, SameBitsAsLoadFromFileOnRandomFiles) {
     }
 }
 
+// Decimal numbers are read in place by a faster parser than strtod: the
+// forms where two correct parsers could still differ (halfway cases, long
+// mantissas, subnormals, the edges of the range, signs and points), each
+// to strtod's bits.
+TEST_F(StrictReaderTest, DecimalFormsReadToStrtodsBits) {
+    Aleatoire r(support::graine());
+    std::vector<std::string> jetons = {"+1", "-0", "+0.0", ".5", "-.5", "5.", "1E5", "1e+05", "1e-05", "007",
+                                       "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9e-324", "2.4e-324",
+                                       "2.5e-324", "1.7976931348623157e308", "1.7976931348623158e308",
+                                       "9007199254740993", "9007199254740992.5000000000000000001",
+                                       "0.1000000000000000055511151231257827021181583404541015625",
+                                       "0.1000000000000000055511151231257827021181583404541015624"};
+    while (jetons.size() < 4000) {
+        std::string t = r.entier(0, 1) ? "-" : "";
+        const int chiffres = r.entier(1, 40);
+        for (int i = 0; i < chiffres; i++) t += static_cast<char>('0' + r.entier(0, 9));
+        if (r.entier(0, 1)) t.insert(t.size() - static_cast<std::size_t>(r.entier(0, chiffres - 1)), ".");
+        if (r.entier(0, 2)) t += "e" + std::to_string(r.entier(-345, 330));
+        jetons.push_back(t);
+    }
+    std::string texte = "1 " + std::to_string(jetons.size()) + "\n";
+    for (const auto &t : jetons) texte += t + "\n";
+    ecrire(texte);
+    std::string raison;
+    Mat m = charger(&raison);
+    ASSERT_NE(m, nullptr) << raison;
+    for (std::size_t i = 0; i < jetons.size(); i++)
+        ASSERT_EQ(bits(m->values[0][i]), bits(std::strtod(jetons[i].c_str(), nullptr))) << jetons[i];
+}
+
 // ---------------------------------------------------------------------------
 // Streams
 
