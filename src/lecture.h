@@ -17,6 +17,8 @@ enum class ErreurLecture {
     memoire,         // the matrix of the header's sizes cannot be allocated
     lecture,         // the stream reports a read error (a directory, say); errno tells
     corpsVide,       // the matrix has cells but not one number of the body can be read
+    sansFin,         // a run of bytes without white space longer than any number
+    tropCourt,       // the header announces far more cells than the file holds
 };
 
 // Reads a matrix from `in`, which stands at the start of the text. On

@@ -30,6 +30,10 @@ constexpr std::size_t kSansLimite = SIZE_MAX;
 // stands, so that a stream without white space (/dev/zero) ends quickly.
 constexpr std::size_t kJetonMax = std::size_t{1} << 20;
 
+// Columns with no cell still take memory: a header without rows may announce
+// no more of them than this beyond what a regular file could hold of cells.
+constexpr long long kColonnesLibres = 1 << 16;
+
 struct Position {
     long long ligne = 1;
     long long colonne = 1;

@@ -56,7 +56,11 @@ public:
             return nullptr;
         }
         const long long possibles = source_.cellulesPossibles();
-        Stockage cellules(sx, sy, possibles >= 0 && static_cast<long long>(sx) * sy <= possibles);
+        if (sy == 0 && sx > kColonnesLibres + (possibles < 0 ? 0 : possibles)) {
+            dire(nullptr, msg::kStricteColonnesVides, sx);
+            return nullptr;
+        }
+        Stockage cellules(sx, sy, possibles >= 0 && static_cast<long long>(sx) * sy + sx <= possibles);
         if (!cellules.pret()) {
             dire(nullptr, msg::kStricteMemoireMatrice, sx, sy);
             return nullptr;

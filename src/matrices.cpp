@@ -16,9 +16,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <sys/stat.h>
+
 #include "colonnes.h"
 #include "kernels/kernels.h"
 #include "lecture.h"
+#include "lecture_commune.h"
 #include "messages.h"
 
 namespace {
@@ -236,14 +239,61 @@ Entier lireEntier(std::FILE *in, int *out) {
     const long long limite = negatif ? -static_cast<long long>(INT_MIN) : INT_MAX;
     long long v = 0;
     bool deborde = false;
-    for (; c != EOF && std::isdigit(c); c = std::fgetc(in)) {
+    // Digits without end (a stream of them) are beyond the range all the same.
+    for (std::size_t n = 0; c != EOF && std::isdigit(c) && n <= lecture::kJetonMax; c = std::fgetc(in), n++) {
         if (!deborde) v = v * 10 + (c - '0');
         if (v > limite) deborde = true;
     }
+    if (c != EOF && std::isdigit(c)) deborde = true;
     if (c != EOF) std::ungetc(c, in);
     if (deborde) return Entier::horsLimites;
     *out = static_cast<int>(negatif ? -v : v);
     return Entier::lu;
+}
+
+}  // namespace
+
+namespace {
+
+// No number or remark is longer: past this many bytes without white space
+// the read stops, so that a stream without end (/dev/zero) returns.
+constexpr std::size_t kSansBlancMax = lecture::kJetonMax;
+// A body shorter than its header is filled with the last value read, but the
+// cells so filled may not outnumber the cells read by more than this: the
+// memory then follows what the file holds, whatever its header announces.
+// A header with no row, whose columns no data can back, is held to the same.
+constexpr long long kRemplissageLibre = lecture::kColonnesLibres;
+
+// getLine, but false after a run of kSansBlancMax bytes without white space.
+bool passerLigne(std::FILE *in) {
+    std::size_t suite = 0;
+    for (int c = std::getc(in); c != EOF && c != '\n'; c = std::getc(in)) {
+        suite = std::isspace(c) ? 0 : suite + 1;
+        if (suite > kSansBlancMax) return false;
+    }
+    return true;
+}
+
+// One number read as "%lf" reads it; false for a number that runs on past
+// kSansBlancMax bytes. *lu tells whether the read converted a number; *fin
+// whether it met the end of the stream instead.
+bool lireNombre(std::FILE *in, double *cur, bool *lu, bool *fin) {
+    static_assert(kSansBlancMax == 1 << 20, "the width below is kSansBlancMax");
+    int avant = 0, apres = 0;
+    const int r = std::fscanf(in, " %n%1048576lf%n", &avant, cur, &apres);
+    *lu = r == 1;
+    *fin = r == EOF;
+    return !(*lu && static_cast<std::size_t>(apres - avant) >= kSansBlancMax);
+}
+
+// What a regular file can hold from where `in` stands (a cell takes at
+// least a byte and a separator); -1 for a stream.
+long long cellulesPossibles(std::FILE *in) {
+    struct stat st;
+    const long long ici = std::ftell(in);
+    if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode) || ici < 0) return -1;
+    const long long restants = static_cast<long long>(st.st_size) - ici;
+    return restants < 0 ? 1 : restants / 2 + 1;
 }
 
 }  // namespace
@@ -258,32 +308,42 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
         if (e == Entier::absent) return std::ferror(in) ? ErreurLecture::lecture : ErreurLecture::enTete;
     }
     if (*s_x < 0 || *s_y < 0) return ErreurLecture::tailleNegative;
-    getLine(in);
+    if (!passerLigne(in)) return ErreurLecture::sansFin;
 
-    matrice *res = nouvelleMatrice(*s_x, *s_y, 0.0);
-    if (res == nullptr) return ErreurLecture::memoire;
+    // The header's word alone reserves nothing the file could not hold: a
+    // column counts as a cell, since an empty one still takes memory.
+    const long long cellules = static_cast<long long>(*s_x) * *s_y;
+    const long long cout = cellules + *s_x, possibles = cellulesPossibles(in);
+    if (cout > 2 * (possibles < 0 ? 0 : possibles) + kRemplissageLibre && (possibles >= 0 || *s_y == 0))
+        return ErreurLecture::tropCourt;
+    lecture::Stockage res(*s_x, *s_y, possibles >= 0 && cout <= possibles);
+    if (!res.pret()) return ErreurLecture::memoire;
     // One value for the whole file: a failed read leaves the last value read
     // (0.0 before the first), and the cell receives it all the same.
     double cur = 0.0;
-    long lus = 0;
-    for (int y = 0; y < *s_y; y++) {
-        for (int x = 0; x < *s_x; x++) {
-            if (std::fscanf(in, "%lf", &cur) == 1) lus++;
-            res->values[x][y] = cur;
+    long long lus = 0, ranges = 0;
+    bool fin = false;
+    for (int y = 0; y < *s_y && !fin; y++) {
+        for (int x = 0; x < *s_x && !fin; x++) {
+            bool lu = false;
+            if (!lireNombre(in, &cur, &lu, &fin)) return ErreurLecture::sansFin;
+            if (fin) break;
+            if (lu) lus++;
+            if (!res.ranger(x, y, cur)) return ErreurLecture::memoire;
+            ranges++;
         }
-        getLine(in);
+        if (!fin && !passerLigne(in)) return ErreurLecture::sansFin;
+        fin = fin || std::feof(in);
     }
-    ErreurLecture e = ErreurLecture::aucune;
-    if (std::ferror(in))
-        e = ErreurLecture::lecture;
-    else if (lus == 0 && *s_x > 0 && *s_y > 0)
-        e = ErreurLecture::corpsVide;
-    if (e != ErreurLecture::aucune) {
-        freeMatrice(res);
-        return e;
-    }
-    *out = res;
-    return ErreurLecture::aucune;
+    if (std::ferror(in)) return ErreurLecture::lecture;
+    if (lus == 0 && cellules > 0) return ErreurLecture::corpsVide;
+    // At the end of the file every read fails: the cells left take the last
+    // value read.
+    if (cellules - ranges > ranges + kRemplissageLibre) return ErreurLecture::tropCourt;
+    for (long long k = ranges; k < cellules; k++)
+        if (!res.ranger(static_cast<int>(k % *s_x), static_cast<int>(k / *s_x), cur)) return ErreurLecture::memoire;
+    *out = res.rendre();
+    return *out != nullptr ? ErreurLecture::aucune : ErreurLecture::memoire;
 }
 
 }  // namespace solveurs
@@ -323,6 +383,12 @@ matrice *loadFromFile(const char *file) noexcept {
             break;
         case solveurs::ErreurLecture::corpsVide:
             solveurs::signaler(solveurs::msg::kFichierCorpsVide, file);
+            break;
+        case solveurs::ErreurLecture::sansFin:
+            solveurs::signaler(solveurs::msg::kFichierSansFin, file, solveurs::lecture::kJetonMax);
+            break;
+        case solveurs::ErreurLecture::tropCourt:
+            solveurs::signaler(solveurs::msg::kFichierTropCourt, file, s_x, s_y);
             break;
     }
     std::exit(1);

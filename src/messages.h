@@ -21,6 +21,10 @@ inline constexpr char kFichierTailleNegative[] =
     "%s: taille de matrice négative (%d colonnes, %d lignes)\n";
 inline constexpr char kFichierCorpsVide[] =
     "%s: aucun nombre lisible dans le corps de la matrice\n";
+inline constexpr char kFichierSansFin[] =
+    "%s: plus de %zu octets sans blanc (ni nombre ni remarque n'est si long)\n";
+inline constexpr char kFichierTropCourt[] =
+    "%s: l'en-tête annonce %d colonnes et %d lignes, bien plus que le fichier n'en contient\n";
 inline constexpr char kFichierMemoire[] =
     "%s: mémoire insuffisante pour une matrice de %d colonnes et %d lignes\n";
 
@@ -65,6 +69,7 @@ inline constexpr char kStricteFinCorps[] = "fin du fichier après %lld nombres s
 inline constexpr char kStricteEnTrop[] = "nombre en trop après la ligne %d de la matrice (%d colonnes), trouvé « %s »";
 inline constexpr char kStricteApresMatrice[] =
     "nombre après la fin de la matrice (%d lignes de %d colonnes), trouvé « %s »";
+inline constexpr char kStricteColonnesVides[] = "%d colonnes sans aucune ligne, plus que le fichier ne peut en justifier";
 inline constexpr char kStricteSuite[] = "…";
 inline constexpr char kFormatInconnu[] = "format de fichier inconnu : %d";
 inline constexpr char kEcritureNul[] = "ecrireMatrice: argument nul « %s »";

@@ -404,11 +404,13 @@ struct CasHostile {
     const char *chemin;  // a path read as it is (/dev/zero)
     bool tube;           // through a pipe rather than a file
     const char *raison;  // part of the reason
+    bool tolerant = false;  // read by loadFromFile, whose message ends the process
 };
 
 // The reader in a child process under an address-space limit of 256 MiB
 // (a header's cells reserved up front would not fit) and an alarm; the
-// reason it gives, empty when it read a matrix, and the milliseconds it took.
+// reason it gives (loadFromFile's message on stderr, then status 1), empty
+// when it read a matrix, and the milliseconds it took.
 std::string lireSousLimite(const CasHostile &c, const std::string &chemin, double *ms) {
     int tube[2];
     if (pipe(tube) != 0) return "pipe";
@@ -420,6 +422,7 @@ std::string lireSousLimite(const CasHostile &c, const std::string &chemin, doubl
         alarm(10);  // a reader that never returns fails the case
         char raison[512] = "";
         matrice *m = nullptr;
+        if (c.tolerant) dup2(tube[1], 2);
         if (c.tube) {
             // A reader that stops early closes the pipe: the writer then gets EPIPE.
             std::signal(SIGPIPE, SIG_IGN);
@@ -433,12 +436,17 @@ std::string lireSousLimite(const CasHostile &c, const std::string &chemin, doubl
                 }
                 close(donnees[1]);
             });
-            std::FILE *f = fdopen(donnees[0], "r");
-            m = chargerMatriceFlux(f, "tube", raison, sizeof raison);
-            std::fclose(f);
+            if (c.tolerant) {
+                dup2(donnees[0], 0);
+                m = loadFromFile("/dev/stdin");
+            } else {
+                std::FILE *f = fdopen(donnees[0], "r");
+                m = chargerMatriceFlux(f, "tube", raison, sizeof raison);
+                std::fclose(f);
+            }
             ecrivain.join();
         } else {
-            m = chargerMatrice(chemin.c_str(), raison, sizeof raison);
+            m = c.tolerant ? loadFromFile(chemin.c_str()) : chargerMatrice(chemin.c_str(), raison, sizeof raison);
         }
         if (m != nullptr) raison[0] = '\0';
         freeMatrice(m);
@@ -454,7 +462,8 @@ std::string lireSousLimite(const CasHostile &c, const std::string &chemin, doubl
     int etat = 0;
     waitpid(enfant, &etat, 0);
     *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
-    return WIFEXITED(etat) && WEXITSTATUS(etat) == 0 ? raison : "the reader's process failed";
+    const bool fini = WIFEXITED(etat) && (WEXITSTATUS(etat) == 0 || (c.tolerant && WEXITSTATUS(etat) == 1));
+    return fini ? raison : "the reader's process failed";
 }
 
 TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory) {
@@ -478,6 +487,24 @@ TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory
         {"a cell without end", "2 2\n" + sansFin, nullptr, false, ":2:1: nombre mal formé « xxxx"},
         {"a remark without end", "2 2 remarque " + zeros, nullptr, false, "nombre mal formé « … »"},
         {"a remark without end through a pipe", "2 2 remarque " + zeros, nullptr, true, "nombre mal formé « … »"},
+        {"columns without rows", "1000000000 0\n", nullptr, false,
+         ": 1000000000 colonnes sans aucune ligne, plus que le fichier ne peut en justifier"},
+        {"columns without rows through a pipe", "1000000000 0\n", nullptr, true, "tube: 1000000000 colonnes sans"},
+        // loadFromFile fills a short body with the last value read, but not a
+        // body that its header outgrows by more than the file could hold.
+        {"tolerant: huge column count", "1000000000 3\n1 2 3\n", nullptr, false,
+         ": l'en-tête annonce 1000000000 colonnes et 3 lignes, bien plus que le fichier n'en contient\n", true},
+        {"tolerant: both at their largest", "2147483647 2147483647\n1\n", nullptr, false, "bien plus que", true},
+        {"tolerant: huge header through a pipe", "100000 100000\n1 2\n", nullptr, true,
+         "/dev/stdin: l'en-tête annonce 100000 colonnes et 100000 lignes", true},
+        {"tolerant: columns without rows", "1000000000 0\n", nullptr, true, "annonce 1000000000 colonnes et 0", true},
+        {"tolerant: rows without columns", "0 2000000000\n", nullptr, false, "", true},
+        {"tolerant: /dev/zero", "", "/dev/zero", false, "/dev/zero: en-tête invalide (deux entiers attendus)\n", true},
+        {"tolerant: header digits without end", std::string(2u << 20, '7'), nullptr, true,
+         "/dev/stdin: taille hors limites dans l'en-tête\n", true},
+        {"tolerant: a cell without end", "2 2\n" + std::string(2u << 20, '1'), nullptr, false,
+         "plus de 1048576 octets sans blanc", true},
+        {"tolerant: a remark without end", "2 2 remarque " + zeros, nullptr, true, "octets sans blanc", true},
     };
     for (const CasHostile &c : cas) {
         SCOPED_TRACE(c.nom);

@@ -218,18 +218,20 @@ TEST_F(ProgramTest, UnreadableMatrixFile) {
     EXPECT_EQ(e.erreurs, "Matrices/32.mat: Permission denied\n");
 }
 
-TEST_F(ProgramTest, MatrixTooLargeForTheMemoryLimit) {
+TEST_F(ProgramTest, HeaderFarBeyondItsFileIsRefusedWithinTheMemoryLimit) {
 #ifdef SOLVEURS_SOUS_SANITISEURS
     GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
 #endif
     // 100000 x 100000 doubles need 80 GB; the address space is limited to 1 GB.
+    // The file cannot hold them: refused before anything is reserved.
     donnees("100000 100000\n1\n", "1 1\n2\n");
     const std::string cmd = "cd '" + dossier_ + "' && ulimit -v 1000000 && '" SOLVEURS_PROGRAMME "' > out 2> err";
     int s = std::system(("bash -c \"" + cmd + "\"").c_str());
     ASSERT_TRUE(WIFEXITED(s));
     EXPECT_EQ(WEXITSTATUS(s), 1);
     EXPECT_EQ(lire(dossier_ + "/err"),
-              "Matrices/32.mat: mémoire insuffisante pour une matrice de 100000 colonnes et 100000 lignes\n");
+              "Matrices/32.mat: l'en-tête annonce 100000 colonnes et 100000 lignes, bien plus que le fichier n'en "
+              "contient\n");
     EXPECT_EQ(lire(dossier_ + "/out"), kBanniere32);
 }
 
