@@ -1,10 +1,13 @@
-// solveurs-resoudre: solves A.x = b, A and b read from two matrix text files,
-// by the method asked, and writes x in the same text format with every
-// number at full precision, so that reading it back gives the same bits.
+// solveurs-resoudre: solves A.x = b, A and b read from two matrix files (the
+// library's text, Matrix Market or .npy, told apart by their content), by
+// the method asked, and writes x in the format asked (the text by default)
+// with every number at full precision, so that reading it back gives the
+// same bits.
 //
 // Exit statuses: 0 solved, 1 a system that cannot be solved, 2 bad usage,
 // 3 an input that cannot be read, 4 an output that could not be written.
 #include <solveurs/calculs_matrices.h>
+#include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
 #include <solveurs/solveurs.hpp>
 
@@ -33,18 +36,48 @@ enum Statut : int {
 };
 
 constexpr char kAide[] =
-    "Usage : solveurs-resoudre [-m METHODE] [-o SORTIE] A b\n"
+    "Usage : solveurs-resoudre [-m METHODE] [-f FORMAT] [-o SORTIE] A b\n"
     "Résout A.x = b, A et b lus dans deux fichiers de matrices (« - » : l'entrée\n"
-    "standard, pour l'un des deux au plus), et écrit x au même format, chaque\n"
+    "standard, pour l'un des deux au plus), et écrit x au format demandé, chaque\n"
     "nombre en pleine précision (relu, il redonne les mêmes bits).\n"
     "\n"
     "  -m, --methode METHODE  pivot : LU avec pivotage partiel (par défaut) ;\n"
     "                         lu : LU sans pivotage ;\n"
     "                         cholesky : Cholesky (A symétrique définie positive) ;\n"
     "                         gauss : élimination de Gauss sans pivotage\n"
+    "  -f, --format FORMAT    le format de x : texte (par défaut), mm (Matrix\n"
+    "                         Market, tableau), mm-coordonnees (Matrix Market,\n"
+    "                         les cellules non nulles) ou npy (NumPy)\n"
     "  -o, --sortie SORTIE    écrit x dans SORTIE (« - » : la sortie standard,\n"
     "                         par défaut)\n"
     "  -h, --help             affiche cette aide\n"
+    "\n"
+    "Formats lus, reconnus à leur contenu :\n"
+    "  texte          le nombre de colonnes PUIS le nombre de lignes (l'inverse\n"
+    "                 de NumPy et de Matrix Market), puis les lignes de la\n"
+    "                 matrice, nombres séparés par des blancs ; le reste d'une\n"
+    "                 ligne, s'il ne commence pas par un nombre, est une remarque.\n"
+    "                 Une matrice de 2 lignes et 3 colonnes :\n"
+    "                     3 2\n"
+    "                     1 2 3\n"
+    "                     4 5 6\n"
+    "  Matrix Market  la bannière %%MatrixMarket, les lignes puis les colonnes ;\n"
+    "                 array (par colonnes) ou coordinate (i j valeur), real,\n"
+    "                 integer ou pattern, general, symmetric ou skew-symmetric :\n"
+    "                     %%MatrixMarket matrix array real general\n"
+    "                     2 3\n"
+    "                     1\n"
+    "                     4\n"
+    "                     2\n"
+    "                     5\n"
+    "                     3\n"
+    "                     6\n"
+    "  npy            le format de numpy.save (versions 1 à 3, float64 dans\n"
+    "                 les deux ordres d'octets et de mémoire ; les autres types\n"
+    "                 réels sont convertis, et un avis le dit sur l'erreur\n"
+    "                 standard) : np.save(\"A.npy\", A)\n"
+    "Un fichier qui n'est pas exactement une matrice de son format est refusé,\n"
+    "avec sa position (ligne:colonne, ou l'octet pour npy) et la raison.\n"
     "\n"
     "Chaque colonne de b est un second membre ; cholesky, lu et gauss les\n"
     "résolvent une à une.\n"
@@ -65,6 +98,7 @@ constexpr char kAide[] =
 constexpr char kOptionInconnue[] = "[ERREUR] OPTION INCONNUE : %s\n";
 constexpr char kArgumentManquant[] = "[ERREUR] ARGUMENT MANQUANT POUR L'OPTION %s\n";
 constexpr char kMethodeInconnue[] = "[ERREUR] METHODE INCONNUE : %s (cholesky, lu, pivot ou gauss)\n";
+constexpr char kFormatInconnu[] = "[ERREUR] FORMAT INCONNU : %s (texte, mm, mm-coordonnees ou npy)\n";
 constexpr char kDeuxFichiers[] = "[ERREUR] DEUX FICHIERS ATTENDUS : A et b\n";
 constexpr char kDeuxFoisEntreeStandard[] = "[ERREUR] A ET b NE PEUVENT ETRE TOUS DEUX L'ENTREE STANDARD\n";
 constexpr char kVoirAide[] = "Voir « solveurs-resoudre --help ».\n";
@@ -97,8 +131,21 @@ constexpr Methode kMethodes[] = {
     {"gauss", ResolutionGauss, true, true},
 };
 
+struct Format {
+    const char *nom;
+    int valeur;
+};
+
+constexpr Format kFormats[] = {
+    {"texte", SOLVEURS_FORMAT_TEXTE},
+    {"mm", SOLVEURS_FORMAT_MATRIX_MARKET},
+    {"mm-coordonnees", SOLVEURS_FORMAT_MATRIX_MARKET_COORDONNEES},
+    {"npy", SOLVEURS_FORMAT_NPY},
+};
+
 struct Options {
     const Methode *methode = &kMethodes[0];
+    const Format *format = &kFormats[0];
     const char *sortie = kTiret;
     const char *cheminA = nullptr;
     const char *cheminB = nullptr;
@@ -107,9 +154,11 @@ struct Options {
 
 bool estTiret(const char *chemin) { return std::strcmp(chemin, kTiret) == 0; }
 
-const Methode *methodeNommee(const char *nom) {
-    for (const Methode &m : kMethodes)
-        if (std::strcmp(m.nom, nom) == 0) return &m;
+// The entry of `table` named exactly `nom`.
+template <typename T, std::size_t N>
+const T *nommee(const T (&table)[N], const char *nom) {
+    for (const T &t : table)
+        if (std::strcmp(t.nom, nom) == 0) return &t;
     return nullptr;
 }
 
@@ -128,18 +177,26 @@ void signalerOption(const char *format, const char *mot, int lettre) {
 bool lireOptions(int argc, char **argv, Options &o) {
     static const option longues[] = {
         {"methode", required_argument, nullptr, 'm'},
+        {"format", required_argument, nullptr, 'f'},
         {"sortie", required_argument, nullptr, 'o'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":m:o:h", longues, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":m:f:o:h", longues, nullptr)) != -1) {
         switch (c) {
             case 'm':
-                o.methode = methodeNommee(optarg);
+                o.methode = nommee(kMethodes, optarg);
                 if (o.methode == nullptr) {
                     std::fprintf(stderr, kMethodeInconnue, optarg);
+                    return false;
+                }
+                break;
+            case 'f':
+                o.format = nommee(kFormats, optarg);
+                if (o.format == nullptr) {
+                    std::fprintf(stderr, kFormatInconnu, optarg);
                     return false;
                 }
                 break;
@@ -171,13 +228,14 @@ bool lireOptions(int argc, char **argv, Options &o) {
     return true;
 }
 
-// The matrix of a file, or of standard input for "-"; null after the
-// strict reader's reason.
+// The matrix of a file in any format, or of standard input for "-"; null
+// after the strict reader's reason. A conversion's note goes to stderr too.
 Matrice lire(const char *chemin) {
     char raison[kTailleRaison] = "";
-    matrice *m = estTiret(chemin) ? chargerMatriceFlux(stdin, kNomEntreeStandard, raison, sizeof raison)
-                                  : chargerMatrice(chemin, raison, sizeof raison);
-    if (m == nullptr) std::fprintf(stderr, "%s\n", raison);
+    matrice *m = estTiret(chemin)
+                     ? chargerMatriceFluxFormat(stdin, kNomEntreeStandard, SOLVEURS_FORMAT_AUTO, raison, sizeof raison)
+                     : chargerMatriceFormat(chemin, SOLVEURS_FORMAT_AUTO, raison, sizeof raison);
+    if (m == nullptr || raison[0] != '\0') std::fprintf(stderr, "%s\n", raison);
     return Matrice(m);
 }
 
@@ -259,21 +317,12 @@ Matrice solution(const Methode &m, const matrice *A, const matrice *b) {
     return x;
 }
 
-// The text format the readers read: "columns rows", then the rows. "%.17g"
-// gives back every finite double; inf, -inf, nan and -nan read back too.
-bool ecrireMatrice(std::FILE *f, const matrice *x) {
-    bool ok = std::fprintf(f, "%d %d\n", x->size_x, x->size_y) > 0;
-    for (int y = 0; ok && y < x->size_y; y++) {
-        for (int c = 0; ok && c < x->size_x; c++) ok = std::fprintf(f, "%s%.17g", c == 0 ? "" : " ", x->values[c][y]) > 0;
-        ok = ok && std::fputc('\n', f) != EOF;
-    }
-    return ok;
-}
-
-int echecEcriture(const char *nom, int erreur) {
-    std::fprintf(stderr, kEcriture, nom, std::strerror(erreur != 0 ? erreur : EIO));
+int echecEcriture(const char *nom, const char *texte) {
+    std::fprintf(stderr, kEcriture, nom, texte);
     return kEcritureImpossible;
 }
+
+int echecEcriture(const char *nom, int erreur) { return echecEcriture(nom, std::strerror(erreur != 0 ? erreur : EIO)); }
 
 // Everything written reached the stream's file, or its error.
 int terminerFlux(std::FILE *f, const char *nom, bool ecrit, bool fermer) {
@@ -288,14 +337,21 @@ int terminerFlux(std::FILE *f, const char *nom, bool ecrit, bool fermer) {
 }
 
 // Opened only once x is known: a refused system leaves no file behind.
-int ecrireSolution(const char *chemin, const matrice *x) {
+int ecrireSolution(const char *chemin, const Format &format, const matrice *x) {
     const bool standard = estTiret(chemin);
     const char *nom = standard ? kNomSortieStandard : chemin;
-    std::FILE *f = standard ? stdout : std::fopen(chemin, "w");
+    std::FILE *f = standard ? stdout : std::fopen(chemin, "wb");
     if (f == nullptr) return echecEcriture(nom, errno);
+    char raison[kTailleRaison] = "";
+    if (ecrireMatriceFlux(f, nom, x, format.valeur, raison, sizeof raison) == 0) {
+        if (!standard) std::fclose(f);
+        // The writer's reason is "name: the system's text".
+        const std::size_t n = std::strlen(nom);
+        const bool prefixe = std::strncmp(raison, nom, n) == 0 && std::strncmp(raison + n, ": ", 2) == 0;
+        return echecEcriture(nom, prefixe ? raison + n + 2 : raison);
+    }
     errno = 0;
-    const bool ecrit = ecrireMatrice(f, x);
-    return terminerFlux(f, nom, ecrit, !standard);
+    return terminerFlux(f, nom, true, !standard);
 }
 
 int ecrireAide() {
@@ -311,7 +367,7 @@ int executer(const Options &o) {
     if (!b) return kEntreeIllisible;
     const Matrice x = solution(*o.methode, A.get(), b.get());
     if (!x) return kSansSolution;
-    return ecrireSolution(o.sortie, x.get());
+    return ecrireSolution(o.sortie, *o.format, x.get());
 }
 
 }  // namespace

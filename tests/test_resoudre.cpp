@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <solveurs/calculs_matrices.h>
+#include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
 
 #include <cstdio>
@@ -32,7 +33,7 @@ constexpr int kEntreeIllisible = 3;
 constexpr int kEcritureImpossible = 4;
 
 const std::string kVoirAide = "Voir « solveurs-resoudre --help ».\n";
-const std::string kUsageLigne = "Usage : solveurs-resoudre [-m METHODE] [-o SORTIE] A b\n";
+const std::string kUsageLigne = "Usage : solveurs-resoudre [-m METHODE] [-f FORMAT] [-o SORTIE] A b\n";
 const char *const kMethodes[] = {"cholesky", "lu", "gauss", "pivot"};
 
 std::string refus(const std::string &methode) {
@@ -190,6 +191,36 @@ TEST_F(ResoudreTest, SolutionsReadBackToTheBitsOfTheLibrary) {
     }
 }
 
+// A and b in any format the library writes, x in each format -f names: the
+// same bits as the library's solution once read back.
+TEST_F(ResoudreTest, EveryFormatInAndOut) {
+    support::Aleatoire alea(support::graine());
+    const Mat A = alea.dominante(9), b = alea.remplie(2, 9);
+    const Mat attendu = direct("pivot", A.get(), b.get());
+    ASSERT_TRUE(attendu);
+    const struct {
+        const char *nom;
+        int valeur;
+    } formats[] = {{"texte", SOLVEURS_FORMAT_TEXTE},
+                   {"mm", SOLVEURS_FORMAT_MATRIX_MARKET},
+                   {"mm-coordonnees", SOLVEURS_FORMAT_MATRIX_MARKET_COORDONNEES},
+                   {"npy", SOLVEURS_FORMAT_NPY}};
+    for (const auto &entree : formats) {
+        char raison[512] = "";
+        ASSERT_EQ(ecrireMatrice(chemin("A").c_str(), A.get(), entree.valeur, raison, sizeof raison), 1) << raison;
+        ASSERT_EQ(ecrireMatrice(chemin("b").c_str(), b.get(), entree.valeur, raison, sizeof raison), 1) << raison;
+        for (const auto &sortie : formats) {
+            SCOPED_TRACE(std::string(entree.nom) + " in, " + sortie.nom + " out");
+            const Execution e = lancer(std::string("-f ") + sortie.nom + " -o x A b");
+            ASSERT_EQ(e.statut, kResolu) << e.erreurs;
+            EXPECT_EQ(e.erreurs, "");
+            Mat x(chargerMatriceFormat(chemin("x").c_str(), sortie.valeur, raison, sizeof raison));
+            ASSERT_TRUE(x) << raison;
+            EXPECT_TRUE(support::memesBits(x.get(), attendu.get(), support::Nan::exact));
+        }
+    }
+}
+
 TEST_F(ResoudreTest, UnsolvableSystemsWriteNothing) {
     struct Cas { const char *nom; std::string methode, A, b, erreurs; };
     const std::string nonCarree = "3 2\n1 2 3\n4 5 6\n";
@@ -293,6 +324,10 @@ TEST_F(ResoudreTest, BadUsageIsRefusedBeforeAnyFileIsRead) {
         {"method_without_name", "A.mat b.mat -m", "[ERREUR] ARGUMENT MANQUANT POUR L'OPTION -m\n"},
         {"output_without_path", "A.mat b.mat --sortie", "[ERREUR] ARGUMENT MANQUANT POUR L'OPTION --sortie\n"},
         {"unknown_method", "-m qr A.mat b.mat", "[ERREUR] METHODE INCONNUE : qr (cholesky, lu, pivot ou gauss)\n"},
+        {"unknown_format", "-f csv A.mat b.mat", "[ERREUR] FORMAT INCONNU : csv (texte, mm, mm-coordonnees ou npy)\n"},
+        {"format_by_prefix", "--format=mm-coord A.mat b.mat",
+         "[ERREUR] FORMAT INCONNU : mm-coord (texte, mm, mm-coordonnees ou npy)\n"},
+        {"format_without_name", "A.mat b.mat -f", "[ERREUR] ARGUMENT MANQUANT POUR L'OPTION -f\n"},
         {"no_path", "", "[ERREUR] DEUX FICHIERS ATTENDUS : A et b\n"},
         {"one_path", "A.mat", "[ERREUR] DEUX FICHIERS ATTENDUS : A et b\n"},
         {"three_paths", "A.mat b.mat c.mat", "[ERREUR] DEUX FICHIERS ATTENDUS : A et b\n"},
