@@ -3,12 +3,22 @@
  * zero and resoudre gives NaN):
  *   resoudre_pivot A.mat b.vect [b.vect ...]
  * FactLUPivot once, then resolutionLUPivot2 for each right-hand side; a
- * right-hand side may have several columns, each solved on its own. */
+ * right-hand side may have several columns, each solved on its own. Files
+ * are read with the strict reader: one that is not exactly a matrix is
+ * refused with its position and reason, and the program ends with status 1. */
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+
+/* The matrix of a file, or NULL after its reason on stderr. */
+static matrice *lire(const char *chemin) {
+    char raison[1024];
+    matrice *m = chargerMatrice(chemin, raison, sizeof raison);
+    if (m == NULL) fprintf(stderr, "%s\n", raison);
+    return m;
+}
 
 int main(int argc, char **argv) {
     matrice *A;
@@ -20,7 +30,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "usage: %s A.mat b.vect [b.vect ...]\n", argv[0]);
         return 2;
     }
-    A = loadFromFile(argv[1]);
+    A = lire(argv[1]);
+    if (A == NULL) return 1;
     n = A->size_x;
     perm = malloc(sizeof(int) * (size_t)(n > 0 ? n : 1));
     if (perm == NULL) perror("perm");
@@ -36,13 +47,14 @@ int main(int argc, char **argv) {
     for (i = 0; i < n; i++) printf(" %d", perm[i]);
     printf("\n\n");
     for (i = 2; i < argc; i++) {
-        matrice *b = loadFromFile(argv[i]);
-        matrice *x = resolutionLUPivot2(lu, perm, b);
-        printf("%s :\n", argv[i]);
-        if (x != NULL)
+        matrice *b = lire(argv[i]);
+        matrice *x = b != NULL ? resolutionLUPivot2(lu, perm, b) : NULL;
+        if (x != NULL) {
+            printf("%s :\n", argv[i]);
             printMatrice(x);
-        else
+        } else {
             echec = 1;
+        }
         freeMatrice(x);
         freeMatrice(b);
     }
