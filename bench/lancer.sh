@@ -13,7 +13,7 @@ coeur=${COEUR:-$(( $(nproc) > 2 ? 2 : 0 ))}  # the core to run on
 OPENBLAS_NUM_THREADS=1 taskset -c "$coeur" "$build/bench/bench_solveurs" \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out=docs/bench.json --benchmark_out_format=json "$@"
-python3 bench/tableau.py docs/bench.json docs/bench.md "$build/bench/courbes" docs/bench_extrait.md
+python3 bench/tableau.py docs/bench.json docs/bench.md "$build/bench/courbes" docs/bench_extrait.md docs/bench_resume.md
 if command -v gnuplot >/dev/null; then
   gnuplot -e "dossier='$build/bench/courbes'; sortie='docs/bench.png'" bench/trace.gp
 fi

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Turns the benchmark's JSON output into a Markdown table and gnuplot data.
 
-usage: tableau.py bench.json table.md data_dir [excerpt.md]
+usage: tableau.py bench.json table.md data_dir [excerpt.md [summary.md]]
 
 For each operation, input and order: the best time of each
 implementation, the library's GFlop/s, and the ratios side by side: ref/lib
 (how many times the library is faster than the straightforward
 implementation) and blas/lib (at least 1 when the library is at least as
 fast as OpenBLAS). Benchmark names are operation/implementation/order/input.
+The summary has one row per operation and input: the orders measured, and
+the worst and the median of each ratio over them (the README's table).
 """
 import json
 import os
+import statistics
 import sys
 from collections import defaultdict
 
@@ -18,7 +21,41 @@ IMPLS = ["ref", "lib", "blas", "eigen"]
 STATISTIQUE = "min"  # the best of the repetitions (bench_solveurs.cpp)
 
 
-def main(entree, table, dossier, extrait=None):
+def ordres_nommes(ordres):
+    """150,160,...,250,500 as "150-250 (every 10), 500"."""
+    morceaux, i = [], 0
+    while i < len(ordres):
+        j, pas = i, None
+        if i + 1 < len(ordres):
+            pas, j = ordres[i + 1] - ordres[i], i + 1
+            while j + 1 < len(ordres) and ordres[j + 1] - ordres[j] == pas:
+                j += 1
+        if j - i >= 2:  # three or more evenly spaced
+            morceaux.append("%d-%d (every %d)" % (ordres[i], ordres[j], pas))
+            i = j + 1
+        else:
+            morceaux.append(str(ordres[i]))
+            i += 1
+    return ", ".join(morceaux)
+
+
+def resume(temps, series):
+    lignes = ["| operation | input | orders | OpenBLAS/lib worst | OpenBLAS/lib median | ref/lib worst "
+              "| ref/lib median |",
+              "|---|---|---|---:|---:|---:|---:|"]
+    for op, entree in series:
+        ordres = sorted(n for (o, e, n) in temps if (o, e) == (op, entree))
+        blas = [temps[(op, entree, n)]["blas"] / temps[(op, entree, n)]["lib"] for n in ordres
+                if "blas" in temps[(op, entree, n)] and "lib" in temps[(op, entree, n)]]
+        ref = [temps[(op, entree, n)]["ref"] / temps[(op, entree, n)]["lib"] for n in ordres
+               if "ref" in temps[(op, entree, n)] and "lib" in temps[(op, entree, n)]]
+        deux = lambda v, f: (f % min(v), f % statistics.median(v)) if v else ("", "")
+        lignes.append("| %s | %s | %s | %s | %s | %s | %s |" % (
+            (op, entree, ordres_nommes(ordres)) + deux(blas, "%.2f") + deux(ref, "%.0f")))
+    return lignes
+
+
+def main(entree, table, dossier, extrait=None, sommaire=None):
     with open(entree) as f:
         data = json.load(f)
     temps = defaultdict(dict)   # (op, input, n) -> impl -> us
@@ -74,8 +111,11 @@ def main(entree, table, dossier, extrait=None):
         with open(extrait, "w") as f:
             f.write("\n".join(l for l in lignes if l.startswith("|-") or l.split(" | ")[2] in garder
                               or l.startswith("| operation")) + "\n")
+    if sommaire:
+        with open(sommaire, "w") as f:
+            f.write("\n".join(resume(temps, series)) + "\n")
     print("\n".join(lignes))
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:5])
+    main(*sys.argv[1:6])
