@@ -258,16 +258,20 @@ namespace {
 // No number or remark is longer: past this many bytes without white space
 // the read stops, so that a stream without end (/dev/zero) returns.
 constexpr std::size_t kSansBlancMax = lecture::kJetonMax;
-// A body shorter than its header is filled with the last value read, but the
-// cells so filled may not outnumber the cells read by more than this: the
-// memory then follows what the file holds, whatever its header announces.
-// A header with no row, whose columns no data can back, is held to the same.
-constexpr long long kRemplissageLibre = lecture::kColonnesLibres;
+
+// The stream and how many of its bytes the reads have consumed, so that
+// what a file can hold is known of a pipe too once it ends.
+struct Flux {
+    std::FILE *in;
+    long long octets = 0;
+};
 
 // getLine, but false after a run of kSansBlancMax bytes without white space.
-bool passerLigne(std::FILE *in) {
+bool passerLigne(Flux &f) {
     std::size_t suite = 0;
-    for (int c = std::getc(in); c != EOF && c != '\n'; c = std::getc(in)) {
+    for (int c = std::getc(f.in); c != EOF; c = std::getc(f.in)) {
+        f.octets++;
+        if (c == '\n') break;
         suite = std::isspace(c) ? 0 : suite + 1;
         if (suite > kSansBlancMax) return false;
     }
@@ -277,23 +281,33 @@ bool passerLigne(std::FILE *in) {
 // One number read as "%lf" reads it; false for a number that runs on past
 // kSansBlancMax bytes. *lu tells whether the read converted a number; *fin
 // whether it met the end of the stream instead.
-bool lireNombre(std::FILE *in, double *cur, bool *lu, bool *fin) {
+bool lireNombre(Flux &f, double *cur, bool *lu, bool *fin) {
     static_assert(kSansBlancMax == 1 << 20, "the width below is kSansBlancMax");
     int avant = 0, apres = 0;
-    const int r = std::fscanf(in, " %n%1048576lf%n", &avant, cur, &apres);
+    const int r = std::fscanf(f.in, " %n%1048576lf%n", &avant, cur, &apres);
     *lu = r == 1;
     *fin = r == EOF;
+    f.octets += *lu ? apres : avant;
     return !(*lu && static_cast<std::size_t>(apres - avant) >= kSansBlancMax);
 }
 
-// What a regular file can hold from where `in` stands (a cell takes at
-// least a byte and a separator); -1 for a stream.
-long long cellulesPossibles(std::FILE *in) {
+// The bytes of a regular file from where `in` stands; -1 for a stream.
+long long octetsRestants(std::FILE *in) {
     struct stat st;
     const long long ici = std::ftell(in);
     if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode) || ici < 0) return -1;
-    const long long restants = static_cast<long long>(st.st_size) - ici;
-    return restants < 0 ? 1 : restants / 2 + 1;
+    return static_cast<long long>(st.st_size) > ici ? static_cast<long long>(st.st_size) - ici : 0;
+}
+
+// What a matrix of the header's sizes costs against what `octets` bytes of
+// body can hold: a cell takes at least a byte and a separator, and a column
+// counts as a cell, since an empty one still takes memory. A body shorter
+// than its header is filled with the last value read (the reader's rule),
+// so long as the file could have held the cells so filled, give or take a
+// little: memory then follows the file, never the header's word alone.
+bool tenable(int s_x, int s_y, long long octets) {
+    const long long cout = static_cast<long long>(s_x) * s_y + s_x;
+    return cout <= octets / 2 + 1 + lecture::kColonnesLibres;
 }
 
 }  // namespace
@@ -308,15 +322,15 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
         if (e == Entier::absent) return std::ferror(in) ? ErreurLecture::lecture : ErreurLecture::enTete;
     }
     if (*s_x < 0 || *s_y < 0) return ErreurLecture::tailleNegative;
-    if (!passerLigne(in)) return ErreurLecture::sansFin;
+    Flux f{in};
+    if (!passerLigne(f)) return ErreurLecture::sansFin;
 
-    // The header's word alone reserves nothing the file could not hold: a
-    // column counts as a cell, since an empty one still takes memory.
+    // A regular file tells up front what it can hold; a stream, once it ends.
     const long long cellules = static_cast<long long>(*s_x) * *s_y;
-    const long long cout = cellules + *s_x, possibles = cellulesPossibles(in);
-    if (cout > 2 * (possibles < 0 ? 0 : possibles) + kRemplissageLibre && (possibles >= 0 || *s_y == 0))
-        return ErreurLecture::tropCourt;
-    lecture::Stockage res(*s_x, *s_y, possibles >= 0 && cout <= possibles);
+    const long long octets = octetsRestants(in);
+    if (octets >= 0 && !tenable(*s_x, *s_y, octets)) return ErreurLecture::tropCourt;
+    if (octets < 0 && *s_y == 0 && !tenable(*s_x, 0, 0)) return ErreurLecture::tropCourt;
+    lecture::Stockage res(*s_x, *s_y, octets >= 0);
     if (!res.pret()) return ErreurLecture::memoire;
     // One value for the whole file: a failed read leaves the last value read
     // (0.0 before the first), and the cell receives it all the same.
@@ -326,20 +340,20 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
     for (int y = 0; y < *s_y && !fin; y++) {
         for (int x = 0; x < *s_x && !fin; x++) {
             bool lu = false;
-            if (!lireNombre(in, &cur, &lu, &fin)) return ErreurLecture::sansFin;
+            if (!lireNombre(f, &cur, &lu, &fin)) return ErreurLecture::sansFin;
             if (fin) break;
             if (lu) lus++;
             if (!res.ranger(x, y, cur)) return ErreurLecture::memoire;
             ranges++;
         }
-        if (!fin && !passerLigne(in)) return ErreurLecture::sansFin;
+        if (!fin && !passerLigne(f)) return ErreurLecture::sansFin;
         fin = fin || std::feof(in);
     }
     if (std::ferror(in)) return ErreurLecture::lecture;
     if (lus == 0 && cellules > 0) return ErreurLecture::corpsVide;
     // At the end of the file every read fails: the cells left take the last
     // value read.
-    if (cellules - ranges > ranges + kRemplissageLibre) return ErreurLecture::tropCourt;
+    if (octets < 0 && !tenable(*s_x, *s_y, f.octets)) return ErreurLecture::tropCourt;
     for (long long k = ranges; k < cellules; k++)
         if (!res.ranger(static_cast<int>(k % *s_x), static_cast<int>(k / *s_x), cur)) return ErreurLecture::memoire;
     *out = res.rendre();
