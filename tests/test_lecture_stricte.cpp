@@ -475,6 +475,9 @@ TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory
 #endif
 #endif
     const std::string sansFin(2u << 20, 'x'), zeros(2u << 20, '\0');
+    // 300 x 300 announced, half the rows there: a file that could hold them.
+    std::string moitie = "300 300\n";
+    for (int k = 0; k < 150 * 300; k++) moitie += k % 300 == 299 ? "7\n" : "7 ";
     const CasHostile cas[] = {
         {"huge column count", "1000000000 3\n1 2 3\n", nullptr, false,
          ":3:1: fin du fichier après 3 nombres sur 3000000000 (3 lignes de 1000000000 colonnes)"},
@@ -499,6 +502,8 @@ TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory
          "/dev/stdin: l'en-tête annonce 100000 colonnes et 100000 lignes", true},
         {"tolerant: columns without rows", "1000000000 0\n", nullptr, true, "annonce 1000000000 colonnes et 0", true},
         {"tolerant: rows without columns", "0 2000000000\n", nullptr, false, "", true},
+        {"tolerant: half a body is filled with the last value", moitie, nullptr, false, "", true},
+        {"tolerant: half a body through a pipe", moitie, nullptr, true, "", true},
         {"tolerant: /dev/zero", "", "/dev/zero", false, "/dev/zero: en-tête invalide (deux entiers attendus)\n", true},
         {"tolerant: header digits without end", std::string(2u << 20, '7'), nullptr, true,
          "/dev/stdin: taille hors limites dans l'en-tête\n", true},
