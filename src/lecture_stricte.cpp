@@ -35,6 +35,7 @@
 
 #include "colonnes.h"
 #include "messages.h"
+#include "noms_courts.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ matrice *allouer(int sx, int sy) {
     for (; m->size_x < sx; m->size_x++) {
         auto *col = static_cast<double *>(std::malloc(solveurs::doublesParColonne(ny) * sizeof(double)));
         if (col == nullptr) {
-            freeMatrice(m);
+            solveurs_freeMatrice(m);
             return nullptr;
         }
         m->values[m->size_x] = col;
@@ -312,7 +313,7 @@ public:
     }
     Stockage(const Stockage &) = delete;
     Stockage &operator=(const Stockage &) = delete;
-    ~Stockage() { freeMatrice(m_); }
+    ~Stockage() { solveurs_freeMatrice(m_); }
 
     bool pret() const { return m_ != nullptr; }
 
@@ -525,7 +526,7 @@ private:
 
 }  // namespace
 
-matrice *chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) noexcept {
+matrice *solveurs_chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) noexcept {
     const Raison r(raison, taille);
     if (flux == nullptr) {
         r.ecrire(msg::kStricteFluxNul);
@@ -534,7 +535,7 @@ matrice *chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t ta
     return Lecteur(flux, nom != nullptr ? nom : msg::kStricteFluxSansNom, r).lire();
 }
 
-matrice *chargerMatrice(const char *file, char *raison, size_t taille) noexcept {
+matrice *solveurs_chargerMatrice(const char *file, char *raison, size_t taille) noexcept {
     const Raison r(raison, taille);
     if (file == nullptr) {
         r.ecrire(msg::kStricteFichierNul);
@@ -545,7 +546,11 @@ matrice *chargerMatrice(const char *file, char *raison, size_t taille) noexcept 
         r.ecrire(file, nullptr, msg::kStricteSysteme, std::strerror(errno));
         return nullptr;
     }
-    matrice *m = chargerMatriceFlux(flux, file, raison, taille);
+    matrice *m = solveurs_chargerMatriceFlux(flux, file, raison, taille);
     std::fclose(flux);
     return m;
 }
+
+// The short names, after every call of this unit (noms_courts.h).
+SOLVEURS_NOM_COURT(chargerMatrice);
+SOLVEURS_NOM_COURT(chargerMatriceFlux);
