@@ -15,6 +15,7 @@
 
 #include "kernels/kernels.h"
 #include "messages.h"
+#include "noms_courts.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ std::nullptr_t sansMemoire(int sx, int sy) {
 matricePair nouvellePaire(matrice *premier, matrice *second) {
     auto pair = static_cast<matricePair>(std::malloc(2 * sizeof(matrice *)));
     if (pair == nullptr) {
-        freeMatrice(premier);
-        freeMatrice(second);
+        solveurs_freeMatrice(premier);
+        solveurs_freeMatrice(second);
         return nullptr;
     }
     pair[0] = premier;
@@ -42,8 +43,8 @@ matricePair nouvellePaire(matrice *premier, matrice *second) {
 }
 
 void libererPaire(matricePair pair) {
-    freeMatrice(pair[0]);
-    freeMatrice(pair[1]);
+    solveurs_freeMatrice(pair[0]);
+    solveurs_freeMatrice(pair[1]);
     std::free(pair);
 }
 
@@ -66,14 +67,14 @@ bool secondMembreAccepte(int n, const matrice *b) {
 
 // The checks of the forward substitution, in the order of their messages.
 bool descentePossible(const matrice *L, const matrice *b) {
-    if (!isTriangInf(L)) {
+    if (!solveurs_isTriangInf(L)) {
         ecrire(msg::kPasTriangInf);
         return false;
     }
     return secondMembreAccepte(L->size_y, b);
 }
 
-matrice *vecteurNul(int n) { return constructMatrice(1, n, 0.0); }
+matrice *vecteurNul(int n) { return solveurs_constructMatrice(1, n, 0.0); }
 
 // L.y = b, then U.res = y, for factors made here: L is square and exactly
 // lower triangular, U exactly upper, and y has their row count, so the
@@ -91,10 +92,10 @@ matrice *deuxSubstitutions(const matrice *L, Substitution descente, const matric
         descente(n, L->values, b->values[0], y->values[0]);
         remontee(n, U->values, y->values[0], res->values[0]);
     } else {
-        freeMatrice(res);
+        solveurs_freeMatrice(res);
         res = nullptr;
     }
-    freeMatrice(y);
+    solveurs_freeMatrice(y);
     return res;
 }
 
@@ -123,26 +124,26 @@ void choleskyParAccesseurs(matrice *A) {
     const int n = A->size_x;
     for (int j = 1; j <= n; j++) {
         for (int kk = 1; kk <= j - 1; kk++) {
-            const double ajj = getMath(j, j, A);
-            const double ajk = getMath(j, kk, A);
+            const double ajj = solveurs_getMath(j, j, A);
+            const double ajk = solveurs_getMath(j, kk, A);
             // The square as a product: the exact, correctly rounded square.
-            setMath(j, j, ajj - ajk * ajk, A);
+            solveurs_setMath(j, j, ajj - ajk * ajk, A);
         }
-        setMath(j, j, std::sqrt(getMath(j, j, A)), A);
+        solveurs_setMath(j, j, std::sqrt(solveurs_getMath(j, j, A)), A);
         for (int i = j + 1; i <= n; i++) {
             for (int kk = 1; kk <= j - 1; kk++) {
-                const double aij = getMath(i, j, A);
-                const double ajk = getMath(j, kk, A);
-                const double aik = getMath(i, kk, A);
-                setMath(i, j, aij - ajk * aik, A);
+                const double aij = solveurs_getMath(i, j, A);
+                const double ajk = solveurs_getMath(j, kk, A);
+                const double aik = solveurs_getMath(i, kk, A);
+                solveurs_setMath(i, j, aij - ajk * aik, A);
             }
-            const double aij = getMath(i, j, A);
-            const double ajj = getMath(j, j, A);
-            setMath(i, j, aij / ajj, A);
+            const double aij = solveurs_getMath(i, j, A);
+            const double ajj = solveurs_getMath(j, j, A);
+            solveurs_setMath(i, j, aij / ajj, A);
         }
     }
     for (int j = 0; j < n; j++)
-        for (int i = j + 1; i < n; i++) set(i, j, 0.0, A);
+        for (int i = j + 1; i < n; i++) solveurs_set(i, j, 0.0, A);
 }
 
 // Doolittle LU through the checked one-based accessors, for the inputs with
@@ -152,23 +153,23 @@ void factLUParAccesseurs(const matrice *A, matrice *L, matrice *U) {
     for (int i = 1; i <= n - 1; i++) {
         for (int j = i; j <= n; j++) {
             double sum = 0.0;
-            for (int kk = 1; kk <= i - 1; kk++) sum = sum + getMath(i, kk, L) * getMath(kk, j, U);
-            setMath(i, j, getMath(i, j, A) - sum, U);
+            for (int kk = 1; kk <= i - 1; kk++) sum = sum + solveurs_getMath(i, kk, L) * solveurs_getMath(kk, j, U);
+            solveurs_setMath(i, j, solveurs_getMath(i, j, A) - sum, U);
         }
         for (int j = i + 1; j <= n; j++) {
             double sum = 0.0;
-            for (int kk = 1; kk <= i - 1; kk++) sum = sum + getMath(j, kk, L) * getMath(kk, i, U);
-            setMath(j, i, (getMath(j, i, A) - sum) / getMath(i, i, U), L);
+            for (int kk = 1; kk <= i - 1; kk++) sum = sum + solveurs_getMath(j, kk, L) * solveurs_getMath(kk, i, U);
+            solveurs_setMath(j, i, (solveurs_getMath(j, i, A) - sum) / solveurs_getMath(i, i, U), L);
         }
     }
     double sum = 0.0;
-    for (int kk = 1; kk <= n - 1; kk++) sum = sum + getMath(n, kk, L) * getMath(kk, n, U);
-    setMath(n, n, getMath(n, n, A) - sum, U);
+    for (int kk = 1; kk <= n - 1; kk++) sum = sum + solveurs_getMath(n, kk, L) * solveurs_getMath(kk, n, U);
+    solveurs_setMath(n, n, solveurs_getMath(n, n, A) - sum, U);
 }
 
 }  // namespace
 
-matrice *solinf(const matrice *L, const matrice *b) noexcept {
+matrice *solveurs_solinf(const matrice *L, const matrice *b) noexcept {
     if (argumentNul(L, "L") || argumentNul(b, "b")) return nullptr;
     if (!descentePossible(L, b)) return nullptr;
     const int n = L->size_y;
@@ -178,12 +179,12 @@ matrice *solinf(const matrice *L, const matrice *b) noexcept {
     return res;
 }
 
-matrice *solsup(const matrice *L, const matrice *b) noexcept {
+matrice *solveurs_solsup(const matrice *L, const matrice *b) noexcept {
     if (argumentNul(L, "L") || argumentNul(b, "b")) return nullptr;
-    if (!isTriangSup(L)) ecrire(msg::kPasTriangSup);
+    if (!solveurs_isTriangSup(L)) ecrire(msg::kPasTriangSup);
     if (L->size_y != b->size_y) ecrire(msg::kLignesLb);
     // Only a square L has a back substitution that stays inside it.
-    if (!isSquare(L) || !secondMembreUtilisable(L->size_y, b)) return nullptr;
+    if (!solveurs_isSquare(L) || !secondMembreUtilisable(L->size_y, b)) return nullptr;
     const int n = L->size_y;
     matrice *res = vecteurNul(n);
     if (res == nullptr) return nullptr;
@@ -191,40 +192,40 @@ matrice *solsup(const matrice *L, const matrice *b) noexcept {
     return res;
 }
 
-matrice *Cholesky(const matrice *B) noexcept {
+matrice *solveurs_Cholesky(const matrice *B) noexcept {
     if (argumentNul(B, "B")) return nullptr;
-    matrice *A = copy(B);
+    matrice *A = solveurs_copy(B);
     if (A == nullptr) return nullptr;
     if (A->size_y < A->size_x) {
         choleskyParAccesseurs(A);
     } else if (!k::factoriserCholesky(A->size_x, A->values)) {
-        freeMatrice(A);
+        solveurs_freeMatrice(A);
         return sansMemoire(B->size_x, B->size_y);
     }
     return A;
 }
 
-matrice *ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
+matrice *solveurs_ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
     if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
-    matrice *B = Cholesky(A);
+    matrice *B = solveurs_Cholesky(A);
     if (B == nullptr) return nullptr;
     // B.y = b, then Bt.res = y; the factor of a non-square A is refused by
     // the triangle test as solinf refuses it.
     matrice *res = nullptr;
-    if (isSquare(B) ? secondMembreAccepte(B->size_y, b) : descentePossible(B, b))
+    if (solveurs_isSquare(B) ? secondMembreAccepte(B->size_y, b) : descentePossible(B, b))
         res = deuxSubstitutions(B, k::descente, B, k::remonteeTransposee, b);
-    freeMatrice(B);
+    solveurs_freeMatrice(B);
     return res;
 }
 
-matricePair FactLU(const matrice *A) noexcept {
+matricePair solveurs_FactLU(const matrice *A) noexcept {
     if (argumentNul(A, "A")) return nullptr;
     const int n = A->size_x;
-    matrice *L = id(n);
-    matrice *U = constructMatrice(n, n, 0.0);
+    matrice *L = solveurs_id(n);
+    matrice *U = solveurs_constructMatrice(n, n, 0.0);
     if (L == nullptr || U == nullptr) {
-        freeMatrice(L);
-        freeMatrice(U);
+        solveurs_freeMatrice(L);
+        solveurs_freeMatrice(U);
         return nullptr;
     }
     if (n == 0 || A->size_y < n) {
@@ -232,8 +233,8 @@ matricePair FactLU(const matrice *A) noexcept {
     } else {
         // U serves as the workspace; the cells below its diagonal are L's.
         if (!k::factoriserLU(n, A->values, U->values)) {
-            freeMatrice(L);
-            freeMatrice(U);
+            solveurs_freeMatrice(L);
+            solveurs_freeMatrice(U);
             return sansMemoire(n, n);
         }
         separerFacteurs(n, U, L);
@@ -241,43 +242,43 @@ matricePair FactLU(const matrice *A) noexcept {
     return nouvellePaire(L, U);
 }
 
-matrice *resolutionLU2(matricePair facto, const matrice *b) noexcept {
+matrice *solveurs_resolutionLU2(matricePair facto, const matrice *b) noexcept {
     if (paireNulle(facto, "facto") || argumentNul(b, "b")) return nullptr;
-    matrice *y = solinf(facto[0], b);
+    matrice *y = solveurs_solinf(facto[0], b);
     if (y == nullptr) return nullptr;
-    matrice *res = solsup(facto[1], y);
-    freeMatrice(y);
+    matrice *res = solveurs_solsup(facto[1], y);
+    solveurs_freeMatrice(y);
     return res;
 }
 
-matrice *resolutionLU(const matrice *A, const matrice *b) noexcept {
+matrice *solveurs_resolutionLU(const matrice *A, const matrice *b) noexcept {
     if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
     const int n = A->size_x;
     if (n == 0 || A->size_y < n) {
         // The shapes whose factorisation reports cells: the composition as it is.
-        matricePair facto = FactLU(A);
+        matricePair facto = solveurs_FactLU(A);
         if (facto == nullptr) return nullptr;
-        matrice *res = resolutionLU2(facto, b);
+        matrice *res = solveurs_resolutionLU2(facto, b);
         libererPaire(facto);
         return res;
     }
     // The factors in one matrix W, L below the diagonal (its unit diagonal
     // implied) and U on and above it, solved from there: the arithmetic of
     // FactLU, solinf and solsup, without building L and U apart.
-    matrice *W = constructMatrice(n, n, 0.0);
+    matrice *W = solveurs_constructMatrice(n, n, 0.0);
     if (W == nullptr) return nullptr;
     matrice *res = nullptr;
     if (!k::factoriserLU(n, A->values, W->values))
         sansMemoire(n, n);
     else if (secondMembreAccepte(n, b))
         res = deuxSubstitutions(W, k::descenteUnite, W, k::remontee, b);
-    freeMatrice(W);
+    solveurs_freeMatrice(W);
     return res;
 }
 
-matrice *inverse(const matrice *A) noexcept {
+matrice *solveurs_inverse(const matrice *A) noexcept {
     if (argumentNul(A, "A")) return nullptr;
-    if (!isSquare(A)) {
+    if (!solveurs_isSquare(A)) {
         ecrire(msg::kNonCarree);
         return nullptr;
     }
@@ -285,34 +286,34 @@ matrice *inverse(const matrice *A) noexcept {
     if (n == 0) {
         // The factorisation of a matrix without cells reports the cells it
         // names; the inverse is as empty.
-        matricePair facto = FactLU(A);
+        matricePair facto = solveurs_FactLU(A);
         if (facto == nullptr) return nullptr;
         libererPaire(facto);
-        return constructMatrice(0, 0, 0.0);
+        return solveurs_constructMatrice(0, 0, 0.0);
     }
     // FactLU's factors are made in the result's own storage, copied row by
     // row by the kernel, then replaced by the n solves of resolutionLU2 with
     // the unit vectors, side by side (with such factors they write no
     // message): the result and one copy of the factors, nothing more.
-    matrice *final = constructMatrice(n, n, 0.0);
+    matrice *final = solveurs_constructMatrice(n, n, 0.0);
     if (final == nullptr) return nullptr;
     if (!k::factoriserLU(n, A->values, final->values) ||
         !k::inverserLU(n, final->values, final->values, inferieureFinie(n, final))) {
-        freeMatrice(final);
+        solveurs_freeMatrice(final);
         return sansMemoire(n, n);
     }
     return final;
 }
 
-matricePair trigGauss(const matrice *A0, const matrice *b0) noexcept {
+matricePair solveurs_trigGauss(const matrice *A0, const matrice *b0) noexcept {
     if (argumentNul(A0, "A0") || argumentNul(b0, "b0")) return nullptr;
-    if (!isSquare(A0)) ecrire(msg::kANonCarree);
+    if (!solveurs_isSquare(A0)) ecrire(msg::kANonCarree);
     if (A0->size_y != b0->size_y) ecrire(msg::kLignesAb);
-    matrice *A = copy(A0);
-    matrice *b = copy(b0);
+    matrice *A = solveurs_copy(A0);
+    matrice *b = solveurs_copy(b0);
     if (A == nullptr || b == nullptr) {
-        freeMatrice(A);
-        freeMatrice(b);
+        solveurs_freeMatrice(A);
+        solveurs_freeMatrice(b);
         return nullptr;
     }
     const int n = A->size_x;
@@ -330,18 +331,18 @@ matricePair trigGauss(const matrice *A0, const matrice *b0) noexcept {
         possible = nul == -1;
     }
     if (!possible) {
-        freeMatrice(A);
-        freeMatrice(b);
+        solveurs_freeMatrice(A);
+        solveurs_freeMatrice(b);
         return nullptr;
     }
     return nouvellePaire(A, b);
 }
 
-matrice *ResolutionGauss(const matrice *A, const matrice *b) noexcept {
+matrice *solveurs_ResolutionGauss(const matrice *A, const matrice *b) noexcept {
     if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
-    matricePair trig = trigGauss(A, b);
+    matricePair trig = solveurs_trigGauss(A, b);
     if (trig == nullptr) return nullptr;
-    matrice *res = solsup(trig[0], trig[1]);
+    matrice *res = solveurs_solsup(trig[0], trig[1]);
     libererPaire(trig);
     return res;
 }
@@ -371,9 +372,9 @@ bool factoriserPivot(const matrice *A, matrice *W, int *perm) {
 // The same into a new matrix, or no result.
 matrice *facteursPivot(const matrice *A, int *perm) {
     const int n = A->size_x;
-    matrice *W = constructMatrice(n, n, 0.0);
+    matrice *W = solveurs_constructMatrice(n, n, 0.0);
     if (W != nullptr && !factoriserPivot(A, W, perm)) {
-        freeMatrice(W);
+        solveurs_freeMatrice(W);
         W = nullptr;
     }
     return W;
@@ -383,7 +384,7 @@ matrice *facteursPivot(const matrice *A, int *perm) {
 // order; one message, for the first that fails.
 bool systemeCarre(const matrice *A, const matrice *b) {
     if (argumentNul(A, "A") || argumentNul(b, "b")) return false;
-    if (!isSquare(A)) {
+    if (!solveurs_isSquare(A)) {
         ecrire(msg::kANonCarree);
         return false;
     }
@@ -421,26 +422,26 @@ bool permutationAcceptee(int n, const int *perm) {
 // for `unite`).
 matrice *resoudreColonnes(int n, const int *perm, const matrice *b, const matrice *L, bool unite,
                           const matrice *U) {
-    matrice *x = constructMatrice(b->size_x, n, 0.0);
+    matrice *x = solveurs_constructMatrice(b->size_x, n, 0.0);
     matrice *Pb = vecteurNul(n);
     matrice *y = vecteurNul(n);
     if (x != nullptr && Pb != nullptr && y != nullptr) {
         k::resoudreColonnes(n, perm, b->size_x, b->values, L->values, unite, U->values, x->values, Pb->values[0],
                             y->values[0]);
     } else {
-        freeMatrice(x);
+        solveurs_freeMatrice(x);
         x = sansMemoire(b->size_x, n);
     }
-    freeMatrice(Pb);
-    freeMatrice(y);
+    solveurs_freeMatrice(Pb);
+    solveurs_freeMatrice(y);
     return x;
 }
 
 }  // namespace
 
-matricePair FactLUPivot(const matrice *A, int *perm) noexcept {
+matricePair solveurs_FactLUPivot(const matrice *A, int *perm) noexcept {
     if (argumentNul(A, "A")) return nullptr;
-    if (!isSquare(A)) {
+    if (!solveurs_isSquare(A)) {
         ecrire(msg::kANonCarree);
         return nullptr;
     }
@@ -450,11 +451,11 @@ matricePair FactLUPivot(const matrice *A, int *perm) noexcept {
     // The caller's perm is written only on success: the work goes to a
     // permutation of our own first.
     int *p = nouvellePermutation(n);
-    matrice *L = p != nullptr ? id(n) : nullptr;
+    matrice *L = p != nullptr ? solveurs_id(n) : nullptr;
     matrice *U = L != nullptr ? facteursPivot(A, p) : nullptr;
     if (p == nullptr) sansMemoire(n, n);
     if (U == nullptr) {
-        freeMatrice(L);
+        solveurs_freeMatrice(L);
         std::free(p);
         return nullptr;
     }
@@ -464,11 +465,11 @@ matricePair FactLUPivot(const matrice *A, int *perm) noexcept {
     return nouvellePaire(L, U);
 }
 
-matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice *b) noexcept {
+matrice *solveurs_resolutionLUPivot2(const matricePair LU, const int *perm, const matrice *b) noexcept {
     if (paireNulle(LU, "LU")) return nullptr;
     const matrice *L = LU[0], *U = LU[1];
     if ((L->size_y > 0 && argumentNul(perm, "perm")) || argumentNul(b, "b")) return nullptr;
-    if (!isTriangInf(L)) {
+    if (!solveurs_isTriangInf(L)) {
         ecrire(msg::kPasTriangInf);
         return nullptr;
     }
@@ -478,7 +479,7 @@ matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice
         return nullptr;
     }
     // As solsup: a warning, and U's upper triangle is used.
-    if (!isTriangSup(U)) ecrire(msg::kPasTriangSup);
+    if (!solveurs_isTriangSup(U)) ecrire(msg::kPasTriangSup);
     if (!permutationAcceptee(n, perm)) return nullptr;
     if (b->size_y != n) {
         ecrire(msg::kLignesLb);
@@ -491,7 +492,7 @@ matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice
     return resoudreColonnes(n, perm, b, L, false, U);
 }
 
-matrice *resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
+matrice *solveurs_resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
     if (!systemeCarre(A, b)) return nullptr;
     const int n = A->size_x;
     int *perm = nouvellePermutation(n);
@@ -499,14 +500,14 @@ matrice *resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
     matrice *W = facteursPivot(A, perm);
     // L's unit diagonal is implied: the division by 1.0 of descente.
     matrice *x = W != nullptr ? resoudreColonnes(n, perm, b, W, true, W) : nullptr;
-    freeMatrice(W);
+    solveurs_freeMatrice(W);
     std::free(perm);
     return x;
 }
 
-matrice *inversePivot(const matrice *A) noexcept {
+matrice *solveurs_inversePivot(const matrice *A) noexcept {
     if (argumentNul(A, "A")) return nullptr;
-    if (!isSquare(A)) {
+    if (!solveurs_isSquare(A)) {
         ecrire(msg::kNonCarree);
         return nullptr;
     }
@@ -514,7 +515,7 @@ matrice *inversePivot(const matrice *A) noexcept {
     const std::size_t taille = static_cast<std::size_t>(n > 0 ? n : 1);
     int *perm = nouvellePermutation(n);
     double **colonnes = static_cast<double **>(std::malloc(sizeof(double *) * taille));
-    matrice *final = constructMatrice(n, n, 0.0);
+    matrice *final = solveurs_constructMatrice(n, n, 0.0);
     bool ok = perm != nullptr && colonnes != nullptr && final != nullptr;
     if (!ok) sansMemoire(n, n);
     // The factors are made in the result's storage, as for inverse.
@@ -527,10 +528,26 @@ matrice *inversePivot(const matrice *A) noexcept {
         if (!ok) sansMemoire(n, n);
     }
     if (!ok) {
-        freeMatrice(final);
+        solveurs_freeMatrice(final);
         final = nullptr;
     }
     std::free(colonnes);
     std::free(perm);
     return final;
 }
+
+// The short names, after every call of this unit (noms_courts.h).
+SOLVEURS_NOM_COURT(solinf);
+SOLVEURS_NOM_COURT(solsup);
+SOLVEURS_NOM_COURT(Cholesky);
+SOLVEURS_NOM_COURT(ResolutionCholesky);
+SOLVEURS_NOM_COURT(FactLU);
+SOLVEURS_NOM_COURT(resolutionLU);
+SOLVEURS_NOM_COURT(resolutionLU2);
+SOLVEURS_NOM_COURT(inverse);
+SOLVEURS_NOM_COURT(FactLUPivot);
+SOLVEURS_NOM_COURT(resolutionLUPivot);
+SOLVEURS_NOM_COURT(resolutionLUPivot2);
+SOLVEURS_NOM_COURT(inversePivot);
+SOLVEURS_NOM_COURT(trigGauss);
+SOLVEURS_NOM_COURT(ResolutionGauss);

@@ -14,6 +14,7 @@
 
 #include "formats.h"
 #include "messages.h"
+#include "noms_courts.h"
 
 namespace solveurs::lecture {
 
@@ -142,14 +143,14 @@ bool fichierOrdinaireOuAbsent(const char *file) {
 
 }  // namespace
 
-int ecrireMatriceFlux(FILE *flux, const char *nom, const matrice *m, int format, char *raison, size_t taille) noexcept {
+int solveurs_ecrireMatriceFlux(FILE *flux, const char *nom, const matrice *m, int format, char *raison, size_t taille) noexcept {
     const lecture::Raison r(raison, taille);
     if (!argumentsValides(flux, "flux", m, r)) return 0;
     r.ecrire("");
     return ecrire(flux, nom != nullptr ? nom : msg::kStricteFluxSansNom, m, format, r) ? 1 : 0;
 }
 
-int ecrireMatrice(const char *file, const matrice *m, int format, char *raison, size_t taille) noexcept {
+int solveurs_ecrireMatrice(const char *file, const matrice *m, int format, char *raison, size_t taille) noexcept {
     const lecture::Raison r(raison, taille);
     if (!argumentsValides(file, "file", m, r)) return 0;
     r.ecrire("");
@@ -171,3 +172,7 @@ int ecrireMatrice(const char *file, const matrice *m, int format, char *raison, 
     if (!ecrire(flux, file, m, format, r)) return 0;
     return provisoire.remplacer() ? 1 : systeme();
 }
+
+// The short names, after every call of this unit (noms_courts.h).
+SOLVEURS_NOM_COURT(ecrireMatrice);
+SOLVEURS_NOM_COURT(ecrireMatriceFlux);

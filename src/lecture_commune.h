@@ -357,7 +357,7 @@ inline matrice *allouer(int sx, int sy) {
     for (; m->size_x < sx; m->size_x++) {
         auto *col = static_cast<double *>(std::malloc(solveurs::doublesParColonne(ny) * sizeof(double)));
         if (col == nullptr) {
-            freeMatrice(m);
+            solveurs_freeMatrice(m);
             return nullptr;
         }
         m->values[m->size_x] = col;
@@ -392,7 +392,7 @@ public:
     }
     Stockage(const Stockage &) = delete;
     Stockage &operator=(const Stockage &) = delete;
-    ~Stockage() { freeMatrice(m_); }
+    ~Stockage() { solveurs_freeMatrice(m_); }
 
     bool pret() const { return m_ != nullptr; }
 

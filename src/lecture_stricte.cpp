@@ -38,6 +38,7 @@
 #include "formats.h"
 #include "lecture_commune.h"
 #include "messages.h"
+#include "noms_courts.h"
 
 namespace {
 
@@ -215,22 +216,28 @@ matrice *lireFichierFormat(const char *file, int format, Raison r) {
 
 // The functions of a format clear the reason first; the older two leave the
 // caller's buffer as it was on success (save a conversion's note).
-matrice *chargerMatriceFluxFormat(FILE *flux, const char *nom, int format, char *raison, size_t taille) noexcept {
+matrice *solveurs_chargerMatriceFluxFormat(FILE *flux, const char *nom, int format, char *raison, size_t taille) noexcept {
     const Raison r(raison, taille);
     r.ecrire("");
     return lireFluxFormat(flux, nom, format, r);
 }
 
-matrice *chargerMatriceFormat(const char *file, int format, char *raison, size_t taille) noexcept {
+matrice *solveurs_chargerMatriceFormat(const char *file, int format, char *raison, size_t taille) noexcept {
     const Raison r(raison, taille);
     r.ecrire("");
     return lireFichierFormat(file, format, r);
 }
 
-matrice *chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) noexcept {
+matrice *solveurs_chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) noexcept {
     return lireFluxFormat(flux, nom, SOLVEURS_FORMAT_AUTO, Raison(raison, taille));
 }
 
-matrice *chargerMatrice(const char *file, char *raison, size_t taille) noexcept {
+matrice *solveurs_chargerMatrice(const char *file, char *raison, size_t taille) noexcept {
     return lireFichierFormat(file, SOLVEURS_FORMAT_AUTO, Raison(raison, taille));
 }
+
+// The short names, after every call of this unit (noms_courts.h).
+SOLVEURS_NOM_COURT(chargerMatrice);
+SOLVEURS_NOM_COURT(chargerMatriceFlux);
+SOLVEURS_NOM_COURT(chargerMatriceFormat);
+SOLVEURS_NOM_COURT(chargerMatriceFluxFormat);

@@ -23,6 +23,7 @@
 #include "lecture.h"
 #include "lecture_commune.h"
 #include "messages.h"
+#include "noms_courts.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ matrice *nouvelleMatrice(int s_x, int s_y, double def, const matrice *source = n
 
 }  // namespace
 
-matrice *constructMatrice(int s_x, int s_y, double def) noexcept {
+matrice *solveurs_constructMatrice(int s_x, int s_y, double def) noexcept {
     if (s_x < 0 || s_y < 0) {
         solveurs::signaler(solveurs::msg::kTailleInvalide, s_x, s_y);
         return nullptr;
@@ -81,7 +82,7 @@ matrice *constructMatrice(int s_x, int s_y, double def) noexcept {
     return m;
 }
 
-void freeMatrice(matrice *base) noexcept {
+void solveurs_freeMatrice(matrice *base) noexcept {
     if (base == nullptr) return;
     libererColonnes(base->values, base->size_x);
     std::free(base);
@@ -89,21 +90,21 @@ void freeMatrice(matrice *base) noexcept {
 
 using solveurs::argumentNul;
 
-matrice *copy(const matrice *base) noexcept {
+matrice *solveurs_copy(const matrice *base) noexcept {
     if (argumentNul(base, "base")) return nullptr;
     matrice *res = nouvelleMatrice(base->size_x, base->size_y, 0.0, base);
     if (res == nullptr) solveurs::signaler(solveurs::msg::kMemoireInsuffisante, base->size_x, base->size_y);
     return res;
 }
 
-void resetMatrice(matrice *m, double val) noexcept {
+void solveurs_resetMatrice(matrice *m, double val) noexcept {
     if (argumentNul(m, "m")) return;
     for (int x = 0; x < m->size_x; x++)
         for (int y = 0; y < m->size_y; y++) m->values[x][y] = val;
 }
 
-matrice *id(int k) noexcept {
-    matrice *res = constructMatrice(k, k, 0.0);
+matrice *solveurs_id(int k) noexcept {
+    matrice *res = solveurs_constructMatrice(k, k, 0.0);
     if (res == nullptr) return nullptr;
     for (int i = 0; i < k; i++) res->values[i][i] = 1.0;
     return res;
@@ -115,16 +116,16 @@ bool dedans(int x, int y, const matrice *m) { return x >= 0 && x < m->size_x && 
 
 }  // namespace
 
-int isPosValide(int x, int y, const matrice *m) noexcept { return !argumentNul(m, "m") && dedans(x, y, m); }
+int solveurs_isPosValide(int x, int y, const matrice *m) noexcept { return !argumentNul(m, "m") && dedans(x, y, m); }
 
-double get(int x, int y, const matrice *m) noexcept {
+double solveurs_get(int x, int y, const matrice *m) noexcept {
     if (argumentNul(m, "m")) return 0.0;
     if (dedans(x, y, m)) return m->values[x][y];
     solveurs::signaler(solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
     return 0.0;
 }
 
-int set(int x, int y, double v, matrice *m) noexcept {
+int solveurs_set(int x, int y, double v, matrice *m) noexcept {
     if (argumentNul(m, "m")) return 0;
     if (dedans(x, y, m)) {
         m->values[x][y] = v;
@@ -134,11 +135,11 @@ int set(int x, int y, double v, matrice *m) noexcept {
     return 0;
 }
 
-double getMath(int y, int x, const matrice *m) noexcept { return get(x - 1, y - 1, m); }
+double solveurs_getMath(int y, int x, const matrice *m) noexcept { return solveurs_get(x - 1, y - 1, m); }
 
-int setMath(int y, int x, double v, matrice *m) noexcept { return set(x - 1, y - 1, v, m); }
+int solveurs_setMath(int y, int x, double v, matrice *m) noexcept { return solveurs_set(x - 1, y - 1, v, m); }
 
-int isSquare(const matrice *m) noexcept { return !argumentNul(m, "m") && m->size_x == m->size_y; }
+int solveurs_isSquare(const matrice *m) noexcept { return !argumentNul(m, "m") && m->size_x == m->size_y; }
 
 namespace {
 
@@ -158,23 +159,23 @@ bool nonNul(const double *col, int debut, int fin) {
 }  // namespace
 
 // The triangle tests read only inside the matrix, so they read directly.
-int isTriangInf(const matrice *m) noexcept {
-    if (!isSquare(m)) return 0;
+int solveurs_isTriangInf(const matrice *m) noexcept {
+    if (!solveurs_isSquare(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
         if (nonNul(m->values[x], 0, x)) return 0;
     return 1;
 }
 
-int isTriangSup(const matrice *m) noexcept {
-    if (!isSquare(m)) return 0;
+int solveurs_isTriangSup(const matrice *m) noexcept {
+    if (!solveurs_isSquare(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
         if (nonNul(m->values[x], x + 1, m->size_y)) return 0;
     return 1;
 }
 
-matrice *transpose(const matrice *A) noexcept {
+matrice *solveurs_transpose(const matrice *A) noexcept {
     if (argumentNul(A, "A")) return nullptr;
-    matrice *B = constructMatrice(A->size_y, A->size_x, 0.0);
+    matrice *B = solveurs_constructMatrice(A->size_y, A->size_x, 0.0);
     if (B == nullptr) return nullptr;
     solveurs::kernels::transposer(A->size_x, A->size_y, A->values, B->values);
     return B;
@@ -189,24 +190,24 @@ void multiplyAvecLignesManquantes(const matrice *A, const matrice *B, matrice *r
     for (int x = 0; x < res->size_x; x++)
         for (int y = 0; y < res->size_y; y++)
             for (int k = 0; k < A->size_x; k++) {
-                const double sum = get(x, y, res);
-                const double a = get(k, y, A);
-                const double b = get(x, k, B);
-                set(x, y, sum + a * b, res);
+                const double sum = solveurs_get(x, y, res);
+                const double a = solveurs_get(k, y, A);
+                const double b = solveurs_get(x, k, B);
+                solveurs_set(x, y, sum + a * b, res);
             }
 }
 
 }  // namespace
 
-matrice *multiply(const matrice *A, const matrice *B) noexcept {
+matrice *solveurs_multiply(const matrice *A, const matrice *B) noexcept {
     if (argumentNul(A, "A") || argumentNul(B, "B")) return nullptr;
-    matrice *res = constructMatrice(B->size_x, A->size_y, 0.0);
+    matrice *res = solveurs_constructMatrice(B->size_x, A->size_y, 0.0);
     if (res == nullptr) return nullptr;
     if (A->size_x > B->size_y) {
         multiplyAvecLignesManquantes(A, B, res);
     } else if (!solveurs::kernels::produit(A->size_y, B->size_x, A->size_x, A->values, B->values, res->values)) {
         solveurs::signaler(solveurs::msg::kMemoireInsuffisante, res->size_x, res->size_y);
-        freeMatrice(res);
+        solveurs_freeMatrice(res);
         return nullptr;
     }
     return res;
@@ -362,7 +363,7 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
 
 }  // namespace solveurs
 
-matrice *loadFromFile(const char *file) noexcept {
+matrice *solveurs_loadFromFile(const char *file) noexcept {
     // Without a path, the way the reader fails: a message and the end.
     if (argumentNul(file, "file")) std::exit(1);
     std::FILE *in = std::fopen(file, "r");
@@ -408,7 +409,7 @@ matrice *loadFromFile(const char *file) noexcept {
     std::exit(1);
 }
 
-void printMatrice(const matrice *m) noexcept {
+void solveurs_printMatrice(const matrice *m) noexcept {
     if (argumentNul(m, "m")) return;
     std::printf("M(%d,%d) :\n", m->size_x, m->size_y);
     for (int y = 0; y < m->size_y; y++) {
@@ -416,3 +417,22 @@ void printMatrice(const matrice *m) noexcept {
         std::printf("\n\n");
     }
 }
+
+// The short names, after every call of this unit (noms_courts.h).
+SOLVEURS_NOM_COURT(constructMatrice);
+SOLVEURS_NOM_COURT(freeMatrice);
+SOLVEURS_NOM_COURT(copy);
+SOLVEURS_NOM_COURT(resetMatrice);
+SOLVEURS_NOM_COURT(id);
+SOLVEURS_NOM_COURT(isPosValide);
+SOLVEURS_NOM_COURT(get);
+SOLVEURS_NOM_COURT(set);
+SOLVEURS_NOM_COURT(getMath);
+SOLVEURS_NOM_COURT(setMath);
+SOLVEURS_NOM_COURT(isSquare);
+SOLVEURS_NOM_COURT(isTriangInf);
+SOLVEURS_NOM_COURT(isTriangSup);
+SOLVEURS_NOM_COURT(transpose);
+SOLVEURS_NOM_COURT(multiply);
+SOLVEURS_NOM_COURT(loadFromFile);
+SOLVEURS_NOM_COURT(printMatrice);

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "messages.h"
+#include "noms_courts.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ void signaler(const char *format, ...) noexcept {
 
 }  // namespace solveurs
 
-void setMessagerie(messagerie f, void *contexte) noexcept {
+void solveurs_setMessagerie(messagerie f, void *contexte) noexcept {
     std::lock_guard<std::mutex> garde(verrou);
     destinataire = Destinataire{f, contexte};
 }
+
+// The short names, after every call of this unit (noms_courts.h).
+SOLVEURS_NOM_COURT(setMessagerie);

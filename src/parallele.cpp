@@ -18,6 +18,7 @@
 
 #include "kernels/noyaux.h"
 #include "messages.h"
+#include "noms_courts.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void preparerEquipe(int fils) noexcept {
 
 }  // namespace solveurs::kernels
 
-int setNombreFils(int n) noexcept {
+int solveurs_setNombreFils(int n) noexcept {
     if (n < 0 || n > kMaxFils) {
         solveurs::signaler(solveurs::msg::kNombreFilsInvalide, n);
         return 0;
@@ -91,4 +92,8 @@ int setNombreFils(int n) noexcept {
     return 1;
 }
 
-int getNombreFils(void) noexcept { return solveurs::kernels::filsPermis(); }
+int solveurs_getNombreFils(void) noexcept { return solveurs::kernels::filsPermis(); }
+
+// The short names, after every call of this unit (noms_courts.h).
+SOLVEURS_NOM_COURT(setNombreFils);
+SOLVEURS_NOM_COURT(getNombreFils);

@@ -125,10 +125,10 @@ struct Methode {
 };
 
 constexpr Methode kMethodes[] = {
-    {"pivot", resolutionLUPivot, false, false},
-    {"lu", resolutionLU, true, false},
-    {"cholesky", ResolutionCholesky, true, false},
-    {"gauss", ResolutionGauss, true, true},
+    {"pivot", solveurs_resolutionLUPivot, false, false},
+    {"lu", solveurs_resolutionLU, true, false},
+    {"cholesky", solveurs_ResolutionCholesky, true, false},
+    {"gauss", solveurs_ResolutionGauss, true, true},
 };
 
 struct Format {
@@ -233,8 +233,8 @@ bool lireOptions(int argc, char **argv, Options &o) {
 Matrice lire(const char *chemin) {
     char raison[kTailleRaison] = "";
     matrice *m = estTiret(chemin)
-                     ? chargerMatriceFluxFormat(stdin, kNomEntreeStandard, SOLVEURS_FORMAT_AUTO, raison, sizeof raison)
-                     : chargerMatriceFormat(chemin, SOLVEURS_FORMAT_AUTO, raison, sizeof raison);
+                     ? solveurs_chargerMatriceFluxFormat(stdin, kNomEntreeStandard, SOLVEURS_FORMAT_AUTO, raison, sizeof raison)
+                     : solveurs_chargerMatriceFormat(chemin, SOLVEURS_FORMAT_AUTO, raison, sizeof raison);
     if (m == nullptr || raison[0] != '\0') std::fprintf(stderr, "%s\n", raison);
     return Matrice(m);
 }
@@ -252,8 +252,8 @@ const char *defautDeForme(const matrice *A, const matrice *b) {
 // Each column of b solved on its own by a solver that reads one column.
 Matrice resoudreColonneParColonne(Solveur resoudre, const matrice *A, const matrice *b) {
     const int n = b->size_y;
-    Matrice x(constructMatrice(b->size_x, n, 0.0));
-    Matrice colonne(constructMatrice(1, n, 0.0));
+    Matrice x(solveurs_constructMatrice(b->size_x, n, 0.0));
+    Matrice colonne(solveurs_constructMatrice(1, n, 0.0));
     if (!x || !colonne) return nullptr;
     for (int j = 0; j < b->size_x; j++) {
         std::copy(b->values[j], b->values[j] + n, colonne->values[0]);
@@ -266,7 +266,7 @@ Matrice resoudreColonneParColonne(Solveur resoudre, const matrice *A, const matr
 
 Matrice resoudre(const Methode &m, const matrice *A, const matrice *b) {
     // An empty system's solution is empty (FactLU reports cells for it).
-    if (A->size_x == 0) return Matrice(constructMatrice(b->size_x, 0, 0.0));
+    if (A->size_x == 0) return Matrice(solveurs_constructMatrice(b->size_x, 0, 0.0));
     if (m.colonneParColonne) return resoudreColonneParColonne(m.resoudre, A, b);
     return Matrice(m.resoudre(A, b));
 }
@@ -343,7 +343,7 @@ int ecrireSolution(const char *chemin, const Format &format, const matrice *x) {
     std::FILE *f = standard ? stdout : std::fopen(chemin, "wb");
     if (f == nullptr) return echecEcriture(nom, errno);
     char raison[kTailleRaison] = "";
-    if (ecrireMatriceFlux(f, nom, x, format.valeur, raison, sizeof raison) == 0) {
+    if (solveurs_ecrireMatriceFlux(f, nom, x, format.valeur, raison, sizeof raison) == 0) {
         if (!standard) std::fclose(f);
         // The writer's reason is "name: the system's text".
         const std::size_t n = std::strlen(nom);

@@ -2,6 +2,7 @@
  * solves a small system with each method (and one that needs its rows
  * exchanged with the pivoted LU) and checks the results. */
 #include <solveurs/calculs_matrices.h>
+#include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
 #include <solveurs/parallele.h>
@@ -147,6 +148,22 @@ int main(void) {
             echecs++;
         }
         setMessagerie(NULL, NULL);
+    }
+
+    {
+        /* A written as .npy to a temporary file and read back, the format
+         * found from the content. */
+        const double cellules[4] = {4.0, 2.0, 2.0, 5.0};
+        char raison[256];
+        FILE *f = tmpfile();
+        matrice *relue = NULL;
+        if (f != NULL && ecrireMatriceFlux(f, "tmp", A, SOLVEURS_FORMAT_NPY, raison, sizeof raison) == 1) {
+            rewind(f);
+            relue = chargerMatriceFluxFormat(f, "tmp", SOLVEURS_FORMAT_AUTO, raison, sizeof raison);
+        }
+        verifierColonnes("ecrireMatriceFlux/chargerMatriceFluxFormat", relue, cellules, 2, 2);
+        freeMatrice(relue);
+        if (f != NULL) fclose(f);
     }
 
     freeMatrice(A);

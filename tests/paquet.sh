@@ -10,10 +10,14 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 declares() { grep -ho '^SOLVEURS_API [^(]*(' "$@" | sed -E 's/.*[ *]([A-Za-z_][A-Za-z0-9_]*)\($/\1/' | sort -u; }
-# The library's own interface; the BLAS and LAPACK names and the thread
-# count are libsolveurs_lapack's.
-interface=$(declares $(ls include/solveurs/*.h | grep -vE '/(lapack|cblas)\.h$'))
-interface_lapack=$( (declares include/solveurs/lapack.h include/solveurs/cblas.h; echo setNombreFils; echo getNombreFils) | sort -u)
+# The library's own functions, SOLVEURS_FONCTION(type, nom, (...)): each as
+# nom and solveurs_nom.
+deux_noms() { grep -ho '^SOLVEURS_FONCTION([^,]*, [A-Za-z0-9_]*,' "$@" | sed -E 's/.*, ([A-Za-z0-9_]+),$/\1/' | sort -u; }
+courts=$(deux_noms include/solveurs/*.h)
+interface=$( (echo "$courts"; echo "$courts" | sed 's/^/solveurs_/') | sort -u)
+# The BLAS and LAPACK names and the thread count are libsolveurs_lapack's.
+interface_lapack=$( (declares include/solveurs/lapack.h include/solveurs/cblas.h
+  printf '%s\n' setNombreFils getNombreFils solveurs_setNombreFils solveurs_getNombreFils) | sort -u)
 
 verifier() {  # program output, expected file
   if ! diff -u "$2" <(cat "$1"); then echo "unexpected output of $1"; exit 1; fi
@@ -39,27 +43,33 @@ for genre in statique partagee; do
     if [ "$exporte" != "$interface" ]; then
       echo "the shared library exports more or less than the interface:"; diff <(echo "$interface") <(echo "$exporte"); exit 1
     fi
-    echo "exports exactly the $(echo "$interface" | wc -l) functions of the interface"
-    # A caller's own `copy` replaces nothing inside the library.
-    cat > "$tmp/copie.c" <<'FIN'
+    echo "exports exactly the $(echo "$interface" | wc -l) names of the interface"
+    faibles=$(nm -D --defined-only "$prefixe/lib/libsolveurs.so" | awk '$2 == "W" {print $3}' | sort -u)
+    if [ "$faibles" != "$courts" ]; then
+      echo "the short names, and they alone, should be weak:"; diff <(echo "$courts") <(echo "$faibles"); exit 1
+    fi
+  else
+    [ -f "$prefixe/lib/libsolveurs.a" ] || { echo "no libsolveurs.a"; exit 1; }
+  fi
+  # A caller's own `copy` replaces nothing inside the library, and links
+  # beside the library's short name, static or shared.
+  cat > "$tmp/copie.c" <<'FIN'
 #include <solveurs/calculs_matrices.h>
 #include <stdio.h>
 matrice *copy(const matrice *base) { (void)base; return NULL; }
 int main(void) {
     matrice *I = id(3);
     matrice *L = Cholesky(I);
-    int ok = L != NULL && L->values[2][2] == 1.0;
+    int ok = L != NULL && L->values[2][2] == 1.0 && copy(I) == NULL;
     freeMatrice(L);
     freeMatrice(I);
     puts(ok ? "own copy" : "library's copy replaced");
     return ok ? 0 : 1;
 }
 FIN
-    cc -std=c11 -Wall "$tmp/copie.c" -I"$prefixe/include" -L"$prefixe/lib" -lsolveurs -o "$tmp/copie"
-    "$tmp/copie" || { echo "a caller's function replaced the library's own"; exit 1; }
-  else
-    [ -f "$prefixe/lib/libsolveurs.a" ] || { echo "no libsolveurs.a"; exit 1; }
-  fi
+  cc -std=c11 -Wall "$tmp/copie.c" $(PKG_CONFIG_PATH=$prefixe/lib/pkgconfig pkg-config --cflags --libs solveurs) \
+    -o "$tmp/copie"
+  "$tmp/copie" || { echo "a caller's function replaced the library's own"; exit 1; }
   exporte=$(nm -D --defined-only "$prefixe/lib/libsolveurs_lapack.so" | awk '{print $3}' | sort -u)
   if [ "$exporte" != "$interface_lapack" ]; then
     echo "libsolveurs_lapack.so exports more or less than its routines:"

@@ -20,36 +20,36 @@ extern "C" {
 typedef matrice **matricePair;
 
 /* Triangular solves: L.res = b, b's column 0 as right-hand side. */
-SOLVEURS_API matrice *solinf(const matrice *L, const matrice *b) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *solsup(const matrice *L, const matrice *b) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, solinf, (const matrice *L, const matrice *b));
+SOLVEURS_FONCTION(matrice *, solsup, (const matrice *L, const matrice *b));
 
 /* Cholesky: B = L.Lt from B's diagonal and lower triangle. */
-SOLVEURS_API matrice *Cholesky(const matrice *B) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *ResolutionCholesky(const matrice *A, const matrice *b) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, Cholesky, (const matrice *B));
+SOLVEURS_FONCTION(matrice *, ResolutionCholesky, (const matrice *A, const matrice *b));
 
 /* LU without pivoting (unit lower L), solves and inverse. */
-SOLVEURS_API matricePair FactLU(const matrice *A) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *resolutionLU(const matrice *A, const matrice *b) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *resolutionLU2(matricePair facto, const matrice *b) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *inverse(const matrice *A) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matricePair, FactLU, (const matrice *A));
+SOLVEURS_FONCTION(matrice *, resolutionLU, (const matrice *A, const matrice *b));
+SOLVEURS_FONCTION(matrice *, resolutionLU2, (matricePair facto, const matrice *b));
+SOLVEURS_FONCTION(matrice *, inverse, (const matrice *A));
 
 /* LU with partial pivoting: P.A = L.U, row perm[i] of A being row i of
  * P.A, and L, U the bits FactLU gives for P.A. At each step the pivot is the
  * first row, from the top, of largest |A(r,i) - sum of L(r,k).U(k,i)|.
  * perm is the caller's array of n ints, written on success only. A singular
  * A (a step whose every candidate is zero): a message, no result. */
-SOLVEURS_API matricePair FactLUPivot(const matrice *A, int *perm) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matricePair, FactLUPivot, (const matrice *A, int *perm));
 /* x with b's shape (n rows, at least one column); column j solves
  * A.x = b(column j). */
-SOLVEURS_API matrice *resolutionLUPivot(const matrice *A, const matrice *b) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, resolutionLUPivot, (const matrice *A, const matrice *b));
 /* Column j of x is resolutionLU2(LU, P.b(column j)). */
-SOLVEURS_API matrice *resolutionLUPivot2(const matricePair LU, const int *perm, const matrice *b) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, resolutionLUPivot2, (const matricePair LU, const int *perm, const matrice *b));
 /* A's inverse: inverse's bits for P.A, its columns put back in A's order. */
-SOLVEURS_API matrice *inversePivot(const matrice *A) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, inversePivot, (const matrice *A));
 
 /* Gaussian elimination without pivoting. */
-SOLVEURS_API matricePair trigGauss(const matrice *A0, const matrice *b0) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *ResolutionGauss(const matrice *A, const matrice *b) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matricePair, trigGauss, (const matrice *A0, const matrice *b0));
+SOLVEURS_FONCTION(matrice *, ResolutionGauss, (const matrice *A, const matrice *b));
 
 #ifdef __cplusplus
 }

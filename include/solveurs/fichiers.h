@@ -52,14 +52,13 @@ enum {
     SOLVEURS_FORMAT_NPY = 4
 };
 
-SOLVEURS_API matrice *chargerMatriceFormat(const char *file, int format, char *raison, size_t taille) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *chargerMatriceFluxFormat(FILE *flux, const char *nom, int format, char *raison,
-                                               size_t taille) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, chargerMatriceFormat, (const char *file, int format, char *raison, size_t taille));
+SOLVEURS_FONCTION(matrice *, chargerMatriceFluxFormat,
+                  (FILE *flux, const char *nom, int format, char *raison, size_t taille));
 
-SOLVEURS_API int ecrireMatrice(const char *file, const matrice *m, int format, char *raison,
-                               size_t taille) SOLVEURS_NOEXCEPT;
-SOLVEURS_API int ecrireMatriceFlux(FILE *flux, const char *nom, const matrice *m, int format, char *raison,
-                                   size_t taille) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(int, ecrireMatrice, (const char *file, const matrice *m, int format, char *raison, size_t taille));
+SOLVEURS_FONCTION(int, ecrireMatriceFlux,
+                  (FILE *flux, const char *nom, const matrice *m, int format, char *raison, size_t taille));
 
 #ifdef __cplusplus
 }

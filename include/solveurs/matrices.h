@@ -31,32 +31,32 @@ typedef struct matrice {
 
 /* Life cycle. A negative size or a failed allocation: a message on stderr
  * and a null result. */
-SOLVEURS_API matrice *constructMatrice(int s_x, int s_y, double def) SOLVEURS_NOEXCEPT;
-SOLVEURS_API void freeMatrice(matrice *base) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *copy(const matrice *base) SOLVEURS_NOEXCEPT;
-SOLVEURS_API void resetMatrice(matrice *m, double val) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *id(int k) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, constructMatrice, (int s_x, int s_y, double def));
+SOLVEURS_FONCTION(void, freeMatrice, (matrice *base));
+SOLVEURS_FONCTION(matrice *, copy, (const matrice *base));
+SOLVEURS_FONCTION(void, resetMatrice, (matrice *m, double val));
+SOLVEURS_FONCTION(matrice *, id, (int k));
 
 /* Checked cell access. */
-SOLVEURS_API int isPosValide(int x, int y, const matrice *m) SOLVEURS_NOEXCEPT;
-SOLVEURS_API double get(int x, int y, const matrice *m) SOLVEURS_NOEXCEPT;
-SOLVEURS_API int set(int x, int y, double v, matrice *m) SOLVEURS_NOEXCEPT;
-SOLVEURS_API double getMath(int y, int x, const matrice *m) SOLVEURS_NOEXCEPT;
-SOLVEURS_API int setMath(int y, int x, double v, matrice *m) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(int, isPosValide, (int x, int y, const matrice *m));
+SOLVEURS_FONCTION(double, get, (int x, int y, const matrice *m));
+SOLVEURS_FONCTION(int, set, (int x, int y, double v, matrice *m));
+SOLVEURS_FONCTION(double, getMath, (int y, int x, const matrice *m));
+SOLVEURS_FONCTION(int, setMath, (int y, int x, double v, matrice *m));
 
 /* Shape tests (exact comparison with 0.0: -0.0 is zero, NaN is not). */
-SOLVEURS_API int isSquare(const matrice *m) SOLVEURS_NOEXCEPT;
-SOLVEURS_API int isTriangInf(const matrice *m) SOLVEURS_NOEXCEPT;
-SOLVEURS_API int isTriangSup(const matrice *m) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(int, isSquare, (const matrice *m));
+SOLVEURS_FONCTION(int, isTriangInf, (const matrice *m));
+SOLVEURS_FONCTION(int, isTriangSup, (const matrice *m));
 
 /* Algebra. multiply takes A's column count as the number of terms. */
-SOLVEURS_API matrice *transpose(const matrice *A) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *multiply(const matrice *A, const matrice *B) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, transpose, (const matrice *A));
+SOLVEURS_FONCTION(matrice *, multiply, (const matrice *A, const matrice *B));
 
 /* Text file and console. loadFromFile ends the process with status 1 when
  * the file can't be opened or its header can't be used. */
-SOLVEURS_API matrice *loadFromFile(const char *file) SOLVEURS_NOEXCEPT;
-SOLVEURS_API void printMatrice(const matrice *m) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, loadFromFile, (const char *file));
+SOLVEURS_FONCTION(void, printMatrice, (const matrice *m));
 
 /* The strict reader: the text format of loadFromFile, but a file that is
  * not exactly a matrix is refused instead of read as other numbers, and the
@@ -65,8 +65,8 @@ SOLVEURS_API void printMatrice(const matrice *m) SOLVEURS_NOEXCEPT;
  * and always terminated. A well-formed file gives the matrix loadFromFile
  * gives, bit for bit. chargerMatriceFlux reads an open stream from where it
  * stands, `nom` naming it in the reason. */
-SOLVEURS_API matrice *chargerMatrice(const char *file, char *raison, size_t taille) SOLVEURS_NOEXCEPT;
-SOLVEURS_API matrice *chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(matrice *, chargerMatrice, (const char *file, char *raison, size_t taille));
+SOLVEURS_FONCTION(matrice *, chargerMatriceFlux, (FILE *flux, const char *nom, char *raison, size_t taille));
 
 #ifdef __cplusplus
 }

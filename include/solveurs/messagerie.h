@@ -24,7 +24,7 @@ typedef void (*messagerie)(void *contexte, const char *message);
 /* Sends every later message to f with contexte; a null f sends them to
  * standard error again. Safe to call from any thread at any time: a message
  * goes wholly to the receiver set before or wholly to the one set after. */
-SOLVEURS_API void setMessagerie(messagerie f, void *contexte) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(void, setMessagerie, (messagerie f, void *contexte));
 
 #ifdef __cplusplus
 }

@@ -26,10 +26,10 @@ extern "C" {
  * Returns 1 when the count was set; a negative n or one above 1024 writes
  * "[ERREUR] NOMBRE DE FILS INVALIDE %d\n" on stderr and returns 0, the
  * count unchanged. */
-SOLVEURS_API int setNombreFils(int n) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(int, setNombreFils, (int n));
 
 /* The count in force (at least 1). */
-SOLVEURS_API int getNombreFils(void) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(int, getNombreFils, (void));
 
 #ifdef __cplusplus
 }

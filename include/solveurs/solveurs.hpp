@@ -8,6 +8,8 @@
 //
 // A handle owns what it holds and releases it exactly once; it can be moved
 // but not copied. A null result stays a null handle (test it with `if`).
+// The handles call the prefixed names (solveurs_freeMatrice...), so they
+// serve a program built with SOLVEURS_SANS_NOMS_COURTS too.
 #ifndef SOLVEURS_SOLVEURS_HPP
 #define SOLVEURS_SOLVEURS_HPP
 
@@ -23,7 +25,7 @@
 namespace solveurs {
 
 struct LibererMatrice {
-    void operator()(matrice *m) const noexcept { freeMatrice(m); }
+    void operator()(matrice *m) const noexcept { solveurs_freeMatrice(m); }
 };
 
 // A matrix returned by the interface.
@@ -31,8 +33,8 @@ using Matrice = std::unique_ptr<matrice, LibererMatrice>;
 
 struct LibererPaire {
     void operator()(matrice **p) const noexcept {
-        freeMatrice(p[0]);
-        freeMatrice(p[1]);
+        solveurs_freeMatrice(p[0]);
+        solveurs_freeMatrice(p[1]);
         std::free(p);
     }
 };
@@ -69,7 +71,7 @@ public:
     LUPivot() noexcept = default;
     explicit LUPivot(const matrice *A) noexcept {
         if (A == nullptr || A->size_x != A->size_y) {
-            lu_ = Paire(FactLUPivot(A, nullptr));  // refused, with its message
+            lu_ = Paire(solveurs_FactLUPivot(A, nullptr));  // refused, with its message
             return;
         }
         const int n = A->size_x;
@@ -78,7 +80,7 @@ public:
             std::fprintf(stderr, "[ERREUR] MEMOIRE INSUFFISANTE S_X=%d S_Y=%d\n", 1, n);
             return;
         }
-        lu_ = Paire(FactLUPivot(A, perm_.get()));
+        lu_ = Paire(solveurs_FactLUPivot(A, perm_.get()));
         if (!lu_) perm_.reset();
     }
 
@@ -92,7 +94,7 @@ public:
     // x of b's shape, column j solving A.x = b(column j): resolutionLUPivot2,
     // its messages and refusals included.
     Matrice resoudre(const matrice *b) const noexcept {
-        return Matrice(resolutionLUPivot2(lu_.get(), perm_.get(), b));
+        return Matrice(solveurs_resolutionLUPivot2(lu_.get(), perm_.get(), b));
     }
 
 private:

@@ -12,7 +12,7 @@ extern "C" {
 
 /* Discards characters up to and including the next line feed, or to the
  * end of the stream (a read error counts as the end). */
-SOLVEURS_API void getLine(FILE *fichier) SOLVEURS_NOEXCEPT;
+SOLVEURS_FONCTION(void, getLine, (FILE *fichier));
 
 #ifdef __cplusplus
 }
