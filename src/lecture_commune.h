@@ -318,6 +318,19 @@ public:
         std::snprintf(texte_ + n, taille_ - static_cast<std::size_t>(n), format, args...);
     }
 
+    // kNpyPosition with the offset of a byte, then the format with its
+    // arguments (the binary formats, which have no lines).
+    template <typename... Args>
+    void ecrireOctet(const char *nom, long long octet, const char *format, Args... args) const {
+        if (texte_ == nullptr || taille_ == 0) return;
+        const int n = std::snprintf(texte_, taille_, msg::kNpyPosition, nom, octet);
+        if (n < 0 || static_cast<std::size_t>(n) >= taille_ - 1) return;
+        if constexpr (sizeof...(Args) == 0)
+            std::snprintf(texte_ + n, taille_ - static_cast<std::size_t>(n), "%s", format);
+        else
+            std::snprintf(texte_ + n, taille_ - static_cast<std::size_t>(n), format, args...);
+    }
+
 private:
     char *texte_;
     std::size_t taille_;

@@ -76,6 +76,56 @@ inline constexpr char kEcritureNul[] = "ecrireMatrice: argument nul « %s »";
 inline constexpr char kEcritureSysteme[] = "%s";
 inline constexpr char kEcritureMemoire[] = "mémoire insuffisante pour écrire la matrice";
 
+// The .npy reader's reasons (format_npy.cpp): kNpyPosition, with the offset
+// of the byte from the start of the stream, comes first. The texts after
+// "%s attendu" are its expectations, those after "non pris en charge" the
+// kinds of type refused; the conversion notes follow kStricteNom.
+inline constexpr char kNpyPosition[] = "%s: octet %lld: ";
+inline constexpr char kNpySignature[] = "signature .npy attendue (\\x93NUMPY)";
+inline constexpr char kNpyFinPreambule[] =
+    "fin du fichier dans le préambule (signature, version, longueur de l'en-tête)";
+inline constexpr char kNpyVersion[] = "version %d.%d du format .npy inconnue (1.0, 2.0 ou 3.0 attendue)";
+inline constexpr char kNpyEnTeteLong[] = "en-tête de %lld octets, plus que les %lld permis";
+inline constexpr char kNpyMemoireEnTete[] = "mémoire insuffisante pour un en-tête de %lld octets";
+inline constexpr char kNpyFinEnTete[] = "fin du fichier dans l'en-tête (%lld octets sur %lld)";
+inline constexpr char kNpyAttendu[] = "en-tête : %s attendu, trouvé « %s »";
+inline constexpr char kNpyAttenduFin[] = "en-tête : %s attendu, trouvé la fin de l'en-tête";
+inline constexpr char kNpyAccolade[] = "« { »";
+inline constexpr char kNpyCle[] = "un nom de clé entre apostrophes";
+inline constexpr char kNpyDeuxPoints[] = "« : »";
+inline constexpr char kNpyVirguleAccolade[] = "« , » ou « } »";
+inline constexpr char kNpyChaineType[] = "un type entre apostrophes";
+inline constexpr char kNpyBooleen[] = "un booléen (True ou False)";
+inline constexpr char kNpyTuple[] = "un tuple d'entiers";
+inline constexpr char kNpyEntier[] = "un entier";
+inline constexpr char kNpyVirgule[] = "« , »";
+inline constexpr char kNpyVirguleParenthese[] = "« , » ou « ) »";
+inline constexpr char kNpyChaineSansFin[] = "en-tête : chaîne sans fin";
+inline constexpr char kNpyApresDictionnaire[] = "en-tête : texte après le dictionnaire, trouvé « %s »";
+inline constexpr char kNpyCleInconnue[] = "en-tête : clé « %s » inconnue (descr, fortran_order et shape attendues)";
+inline constexpr char kNpyCleRepetee[] = "en-tête : clé « %s » répétée";
+inline constexpr char kNpyCleAbsente[] = "en-tête : clé « %s » absente";
+inline constexpr char kNpyDimensionNegative[] = "dimension négative : %s";
+inline constexpr char kNpyDimensionHorsLimites[] = "dimension hors des limites d'un int : %s";
+inline constexpr char kNpyDimensions[] = "tableau à %d dimensions, une matrice en a au plus 2";
+inline constexpr char kNpyTropDeDonnees[] = "forme de %d lignes et %d colonnes : plus de 2^63 octets de données";
+inline constexpr char kNpyTypeStructure[] = "type structuré non pris en charge (une liste de champs)";
+inline constexpr char kNpyType[] = "type « %s » non pris en charge (%s)";
+inline constexpr char kNpyComplexes[] = "nombres complexes";
+inline constexpr char kNpyObjets[] = "objets Python";
+inline constexpr char kNpyChaines[] = "chaînes de caractères";
+inline constexpr char kNpyOctetsBruts[] = "octets bruts";
+inline constexpr char kNpyDates[] = "dates ou durées";
+inline constexpr char kNpyTaille[] = "pas de réel, d'entier ou de booléen de cette taille";
+inline constexpr char kNpyOrdre[] = "« | » pour un type de plusieurs octets";
+inline constexpr char kNpyInconnu[] = "type inconnu";
+inline constexpr char kNpyFinDonnees[] =
+    "fin du fichier après %lld octets de données sur %lld (%d lignes de %d colonnes)";
+inline constexpr char kNpyApresDonnees[] = "octets après la fin des données (%d lignes de %d colonnes)";
+inline constexpr char kNpyConversion[] = "valeurs %s converties en double";
+inline constexpr char kNpyConversionArrondie[] =
+    "valeurs %s converties en double, certaines au-delà de 2^53 arrondies au plus proche";
+
 }  // namespace solveurs::msg
 
 namespace solveurs {

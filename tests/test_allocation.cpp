@@ -12,6 +12,7 @@
 // allocations do not: test_echec_fils.cpp preloads an allocator for those).
 #include <gtest/gtest.h>
 #include <solveurs/calculs_matrices.h>
+#include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
 #include <solveurs/parallele.h>
@@ -23,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -301,6 +304,25 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
         }
         std::fclose(f);
     }
+    // A as .npy: the writer's Fortran order; and C order, the transpose's
+    // columns being A's rows, read from the file and from a stream.
+    const std::string npyF = fichier + ".npy", npyC = fichier + "-c.npy";
+    std::string octetsC;
+    {
+        Mat t(transpose(A.get()));
+        ASSERT_EQ(ecrireMatrice(npyF.c_str(), A.get(), SOLVEURS_FORMAT_NPY, nullptr, 0), 1);
+        ASSERT_EQ(ecrireMatrice(npyC.c_str(), t.get(), SOLVEURS_FORMAT_NPY, nullptr, 0), 1);
+        std::ifstream f(npyC, std::ios::binary);
+        octetsC.assign(std::istreambuf_iterator<char>(f), {});
+        octetsC.replace(octetsC.find("True, "), 6, "False,");
+        std::ofstream(npyC, std::ios::binary) << octetsC;
+    }
+    const auto flux = [&] {
+        std::FILE *f = fmemopen(octetsC.data(), octetsC.size(), "r");
+        matrice *m = chargerMatriceFlux(f, "flux", nullptr, 0);
+        std::fclose(f);
+        return un(m);
+    };
     const matrice *a = A.get(), *g = G.get(), *v = b.get(), *w = B.get(), *l = L.get(), *u = U.get();
     int *p = perm.data();
     const Appels appels = {
@@ -323,12 +345,15 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
         {"resolutionLUPivot2", [&] { return un(resolutionLUPivot2(lu, p, w)); }},
         {"inversePivot", [&] { return un(inversePivot(g)); }},
         {"chargerMatrice", [&] { return un(chargerMatrice(fichier.c_str(), nullptr, 0)); }, true},
+        {"chargerMatrice .npy", [&] { return un(chargerMatrice(npyF.c_str(), nullptr, 0)); }, true},
+        {"chargerMatrice .npy in C order", [&] { return un(chargerMatrice(npyC.c_str(), nullptr, 0)); }, true},
+        {"chargerMatriceFlux .npy in C order", flux, true},
     };
     echouerTourATour(appels, Regime{1, false});
     freeMatrice(lu[0]);
     freeMatrice(lu[1]);
     std::free(lu);
-    std::remove(fichier.c_str());
+    for (const std::string &f : {fichier, npyF, npyC}) std::remove(f.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, AllocationFailureTest, ::testing::Values(0, 1, 3, 40));

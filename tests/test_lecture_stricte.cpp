@@ -5,13 +5,10 @@
 #include <solveurs/matrices.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "sous_limite.h"
 #include "support.h"
 
 using support::Aleatoire;
@@ -407,73 +405,59 @@ struct CasHostile {
     bool tolerant = false;  // read by loadFromFile, whose message ends the process
 };
 
-// The reader in a child process under an address-space limit of 256 MiB
-// (a header's cells reserved up front would not fit) and an alarm; the
-// reason it gives (loadFromFile's message on stderr, then status 1), empty
-// when it read a matrix, and the milliseconds it took.
-std::string lireSousLimite(const CasHostile &c, const std::string &chemin, double *ms) {
+// loadFromFile, whose refusal ends the process, in a process of its own:
+// the message it wrote on stderr, empty when it read a matrix.
+std::string messageDeLoadFromFile(const char *chemin) {
     int tube[2];
     if (pipe(tube) != 0) return "pipe";
     const pid_t enfant = fork();
     if (enfant == 0) {
-        close(tube[0]);
-        const rlimit limite{256L << 20, 256L << 20};
-        setrlimit(RLIMIT_AS, &limite);
-        alarm(10);  // a reader that never returns fails the case
-        char raison[512] = "";
-        matrice *m = nullptr;
-        if (c.tolerant) dup2(tube[1], 2);
-        if (c.tube) {
-            // A reader that stops early closes the pipe: the writer then gets EPIPE.
-            std::signal(SIGPIPE, SIG_IGN);
-            int donnees[2];
-            if (pipe(donnees) != 0) _exit(2);
-            std::thread ecrivain([&] {
-                for (std::size_t fait = 0; fait < c.texte.size();) {
-                    const ssize_t k = write(donnees[1], c.texte.data() + fait, c.texte.size() - fait);
-                    if (k <= 0) break;
-                    fait += static_cast<std::size_t>(k);
-                }
-                close(donnees[1]);
-            });
-            if (c.tolerant) {
-                dup2(donnees[0], 0);
-                m = loadFromFile("/dev/stdin");
-            } else {
-                std::FILE *f = fdopen(donnees[0], "r");
-                m = chargerMatriceFlux(f, "tube", raison, sizeof raison);
-                std::fclose(f);
-            }
-            ecrivain.join();
-        } else {
-            m = c.tolerant ? loadFromFile(chemin.c_str()) : chargerMatrice(chemin.c_str(), raison, sizeof raison);
-        }
-        if (m != nullptr) raison[0] = '\0';
-        freeMatrice(m);
-        const ssize_t ecrit = write(tube[1], raison, std::strlen(raison));
-        _exit(ecrit < 0 ? 2 : 0);
+        dup2(tube[1], 2);
+        // Nothing else inherited stays open: a pipe's write end held here
+        // would keep the stream read from ever ending.
+        for (int fd = 3; fd < 1024; fd++) close(fd);
+        freeMatrice(loadFromFile(chemin));
+        _exit(0);
     }
     close(tube[1]);
-    const auto debut = std::chrono::steady_clock::now();
-    std::string raison;
+    std::string texte;
     char bloc[256];
-    for (ssize_t k; (k = read(tube[0], bloc, sizeof bloc)) > 0;) raison.append(bloc, static_cast<std::size_t>(k));
+    for (ssize_t k; (k = read(tube[0], bloc, sizeof bloc)) > 0;) texte.append(bloc, static_cast<std::size_t>(k));
     close(tube[0]);
     int etat = 0;
     waitpid(enfant, &etat, 0);
-    *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
-    const bool fini = WIFEXITED(etat) && (WEXITSTATUS(etat) == 0 || (c.tolerant && WEXITSTATUS(etat) == 1));
-    return fini ? raison : "the reader's process failed";
+    return WIFEXITED(etat) && WEXITSTATUS(etat) <= 1 ? texte : "loadFromFile's process failed";
+}
+
+// The reader under support::sousLimite: the reason it gives, empty when it
+// read a matrix, and the milliseconds it took.
+std::string lireSousLimite(const CasHostile &c, const std::string &chemin, double *ms) {
+    return support::sousLimite(
+        [&] {
+            char raison[512] = "";
+            matrice *m = nullptr;
+            if (c.tube) {
+                support::Tube t(c.texte);
+                if (c.tolerant) {
+                    dup2(fileno(t.flux()), 0);
+                    const std::string message = messageDeLoadFromFile("/dev/stdin");
+                    close(0);  // the pipe's last reader but the stream: the writer may end
+                    return message;
+                }
+                m = chargerMatriceFlux(t.flux(), "tube", raison, sizeof raison);
+            } else {
+                if (c.tolerant) return messageDeLoadFromFile(chemin.c_str());
+                m = chargerMatrice(chemin.c_str(), raison, sizeof raison);
+            }
+            if (m != nullptr) raison[0] = '\0';
+            freeMatrice(m);
+            return std::string(raison);
+        },
+        ms);
 }
 
 TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#endif
-#endif
+    if (!support::kLimiteAdresses) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     const std::string sansFin(2u << 20, 'x'), zeros(2u << 20, '\0');
     // 300 x 300 announced, half the rows there: a file that could hold them.
     std::string moitie = "300 300\n";
