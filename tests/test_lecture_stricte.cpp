@@ -23,34 +23,22 @@
 #include <thread>
 #include <vector>
 
+#include "sous_limite.h"
 #include "support.h"
 
 using support::Aleatoire;
 using support::bits;
+using support::cellules;
 using support::erreurs;
 using support::Mat;
 using support::memesBits;
 using support::sortie;
-using Rows = std::vector<std::vector<double>>;
+using support::Rows;
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-// The sizes and the 64 bits of every cell, NaN payloads and signs included.
-::testing::AssertionResult cellules(const matrice *m, int sx, int sy, const Rows &attendu) {
-    if (m->size_x != sx || m->size_y != sy)
-        return ::testing::AssertionFailure() << "sizes " << m->size_x << "x" << m->size_y;
-    for (int y = 0; y < sy; y++)
-        for (int x = 0; x < sx; x++) {
-            const double v = attendu[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            if (bits(m->values[x][y]) != bits(v))
-                return ::testing::AssertionFailure() << "cell (" << x << "," << y << "): " << m->values[x][y]
-                                                     << " instead of " << v;
-        }
-    return ::testing::AssertionSuccess();
-}
 
 class StrictReaderTest : public ::testing::Test {
 protected:
@@ -376,65 +364,26 @@ struct CasHostile {
     const char *raison;  // part of the reason
 };
 
-// The reader in a child process under an address-space limit of 256 MiB
-// (a header's cells reserved up front would not fit) and an alarm; the
-// reason it gives, empty when it read a matrix, and the milliseconds it took.
+// The reader under the limits of support::sousLimite: the reason it gives,
+// empty when it read a matrix, and the milliseconds it took.
 std::string lireSousLimite(const CasHostile &c, const std::string &chemin, double *ms) {
-    int tube[2];
-    if (pipe(tube) != 0) return "pipe";
-    const pid_t enfant = fork();
-    if (enfant == 0) {
-        close(tube[0]);
-        const rlimit limite{256L << 20, 256L << 20};
-        setrlimit(RLIMIT_AS, &limite);
-        alarm(10);  // a reader that never returns fails the case
-        char raison[512] = "";
-        matrice *m = nullptr;
-        if (c.tube) {
-            // A reader that stops early closes the pipe: the writer then gets EPIPE.
-            std::signal(SIGPIPE, SIG_IGN);
-            int donnees[2];
-            if (pipe(donnees) != 0) _exit(2);
-            std::thread ecrivain([&] {
-                for (std::size_t fait = 0; fait < c.texte.size();) {
-                    const ssize_t k = write(donnees[1], c.texte.data() + fait, c.texte.size() - fait);
-                    if (k <= 0) break;
-                    fait += static_cast<std::size_t>(k);
-                }
-                close(donnees[1]);
-            });
-            std::FILE *f = fdopen(donnees[0], "r");
-            m = chargerMatriceFlux(f, "tube", raison, sizeof raison);
-            std::fclose(f);
-            ecrivain.join();
-        } else {
-            m = chargerMatrice(chemin.c_str(), raison, sizeof raison);
-        }
-        if (m != nullptr) raison[0] = '\0';
-        freeMatrice(m);
-        const ssize_t ecrit = write(tube[1], raison, std::strlen(raison));
-        _exit(ecrit < 0 ? 2 : 0);
-    }
-    close(tube[1]);
-    const auto debut = std::chrono::steady_clock::now();
-    std::string raison;
-    char bloc[256];
-    for (ssize_t k; (k = read(tube[0], bloc, sizeof bloc)) > 0;) raison.append(bloc, static_cast<std::size_t>(k));
-    close(tube[0]);
-    int etat = 0;
-    waitpid(enfant, &etat, 0);
-    *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
-    return WIFEXITED(etat) && WEXITSTATUS(etat) == 0 ? raison : "the reader's process failed";
+    return support::sousLimite(
+        [&] {
+            char raison[512] = "";
+            matrice *m = c.tube ? support::parUnTube(c.texte,
+                                                     [&](std::FILE *f) {
+                                                         return chargerMatriceFlux(f, "tube", raison, sizeof raison);
+                                                     })
+                                : chargerMatrice(chemin.c_str(), raison, sizeof raison);
+            if (m != nullptr) raison[0] = '\0';
+            freeMatrice(m);
+            return std::string(raison);
+        },
+        ms);
 }
 
 TEST_F(StrictReaderTest, HostileHeadersAndStreamsAreRefusedQuicklyInLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#endif
-#endif
+    if (support::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     const std::string sansFin(2u << 20, 'x'), zeros(2u << 20, '\0');
     const CasHostile cas[] = {
         {"huge column count", "1000000000 3\n1 2 3\n", nullptr, false,
