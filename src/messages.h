@@ -71,6 +71,55 @@ inline constexpr char kStricteApresMatrice[] =
     "nombre après la fin de la matrice (%d lignes de %d colonnes), trouvé « %s »";
 inline constexpr char kStricteColonnesVides[] = "%d colonnes sans aucune ligne, plus que le fichier ne peut en justifier";
 inline constexpr char kStricteSuite[] = "…";
+// The Matrix Market reader's (format_mm.cpp), after kStrictePosition or
+// kStricteNom as the strict reader's.
+inline constexpr char kMmBanniere[] = "en-tête « %%%%MatrixMarket » attendu en début de fichier, trouvé « %s »";
+inline constexpr char kMmMotManquant[] = "ligne d'en-tête incomplète, sans %s";
+inline constexpr char kMmObjet[] = "objet (matrix)";
+inline constexpr char kMmFormat[] = "format (array ou coordinate)";
+inline constexpr char kMmChamp[] = "type des valeurs (real, integer ou pattern)";
+inline constexpr char kMmSymetrie[] = "symétrie (general, symmetric ou skew-symmetric)";
+inline constexpr char kMmMotInconnu[] = "%s : mot inconnu « %s »";
+inline constexpr char kMmComplexe[] = "valeurs complexes non prises en charge (« %s »)";
+inline constexpr char kMmHermitienne[] = "symétrie hermitienne non prise en charge (« %s »)";
+inline constexpr char kMmMotifTableau[] = "type pattern impossible au format array";
+inline constexpr char kMmMotifAntisymetrique[] = "type pattern impossible avec la symétrie skew-symmetric";
+inline constexpr char kMmMotEnTrop[] = "mot en trop sur la ligne d'en-tête, trouvé « %s »";
+inline constexpr char kMmCommentaireLong[] = "ligne de commentaire de plus de %zu octets";
+inline constexpr char kMmFinEnTete[] = "fin du fichier, ligne des tailles attendue";
+inline constexpr char kMmLignes[] = "nombre de lignes";
+inline constexpr char kMmColonnes[] = "nombre de colonnes";
+inline constexpr char kMmEntrees[] = "nombre d'entrées";
+inline constexpr char kMmTailleIncomplete[] = "ligne des tailles incomplète, sans %s";
+inline constexpr char kMmTailleEnTrop[] = "champ en trop sur la ligne des tailles (%d attendus), trouvé « %s »";
+inline constexpr char kMmNonCarree[] = "matrice %s non carrée : %d lignes et %d colonnes";
+inline constexpr char kMmTropDEntrees[] =
+    "nombre d'entrées %s au-delà des %lld qu'une matrice %s de %d lignes et %d colonnes peut tenir";
+inline constexpr char kMmFichierTropCourt[] =
+    "%lld entrées annoncées, les %lld octets qui suivent n'en tiennent que %lld au plus";
+inline constexpr char kMmTropGrande[] =
+    "matrice de %d lignes et %d colonnes au-delà de 2 Gio (8 octets par case, 32 par colonne), "
+    "pour un fichier qui n'en donne pas les cases";
+inline constexpr char kMmValeurs[] = "valeurs";
+inline constexpr char kMmEntreesPluriel[] = "entrées";
+inline constexpr char kMmFinDonnees[] = "fin du fichier après %lld %s sur %lld";
+inline constexpr char kMmApresFin[] = "texte après les %lld %s annoncées, trouvé « %s »";
+inline constexpr char kMmValeurEnTrop[] = "champ en trop après la valeur %lld (une par ligne), trouvé « %s »";
+inline constexpr char kMmEntreeEnTrop[] = "champ en trop après l'entrée %lld (%d champs), trouvé « %s »";
+inline constexpr char kMmEntreeIncomplete[] = "entrée %lld incomplète, sans %s";
+inline constexpr char kMmIndiceLigne[] = "indice de ligne";
+inline constexpr char kMmIndiceColonne[] = "indice de colonne";
+inline constexpr char kMmValeur[] = "valeur";
+inline constexpr char kMmIndiceHorsLimites[] = "%s hors limites : %s (de 1 à %d)";
+inline constexpr char kMmEntierAttendu[] = "entier attendu, trouvé « %s »";
+inline constexpr char kMmEntierHorsLimites[] = "entier hors des limites d'un double : « %s »";
+inline constexpr char kMmAuDessus[] =
+    "entrée (%d, %d) au-dessus de la diagonale d'une matrice %s (seul le triangle inférieur est donné)";
+inline constexpr char kMmDiagonaleAntisymetrique[] =
+    "entrée (%d, %d) sur la diagonale d'une matrice skew-symmetric (nulle par définition)";
+inline constexpr char kMmDoublon[] = "entrée (%d, %d) en double (une matrice dense ne peut additionner ses entrées)";
+inline constexpr char kMmArrondis[] =
+    "%lld entiers au-delà de 2^53 arrondis au double le plus proche, le premier « %s »";
 inline constexpr char kFormatInconnu[] = "format de fichier inconnu : %d";
 inline constexpr char kEcritureNul[] = "ecrireMatrice: argument nul « %s »";
 inline constexpr char kEcritureSysteme[] = "%s";

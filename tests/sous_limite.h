@@ -99,6 +99,13 @@ private:
     void (*avant_)(int) = nullptr;
 };
 
+// `lire(flux)` on a Tube of `texte`: what it returned.
+template <typename F>
+auto parUnTube(const std::string &texte, F &&lire) {
+    Tube t(texte);
+    return lire(t.flux());
+}
+
 }  // namespace support
 
 #endif

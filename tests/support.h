@@ -86,6 +86,23 @@ inline ::testing::AssertionResult memesBits(const matrice *a, const matrice *b, 
     return ::testing::AssertionSuccess();
 }
 
+using Rows = std::vector<std::vector<double>>;
+
+// The sizes and the 64 bits of every cell, NaN payloads and signs included;
+// `attendu` row by row, top row first.
+inline ::testing::AssertionResult cellules(const matrice *m, int sx, int sy, const Rows &attendu) {
+    if (m->size_x != sx || m->size_y != sy)
+        return ::testing::AssertionFailure() << "sizes " << m->size_x << "x" << m->size_y;
+    for (int y = 0; y < sy; y++)
+        for (int x = 0; x < sx; x++) {
+            const double v = attendu[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            if (bits(m->values[x][y]) != bits(v))
+                return ::testing::AssertionFailure() << "cell (" << x << "," << y << "): " << m->values[x][y]
+                                                     << " instead of " << v;
+        }
+    return ::testing::AssertionSuccess();
+}
+
 // The cells row by row, top row first, for readable expectations.
 inline std::vector<std::vector<double>> rangees(const matrice *m) {
     std::vector<std::vector<double>> r(static_cast<std::size_t>(m->size_y));

@@ -25,30 +25,17 @@
 
 using support::Aleatoire;
 using support::bits;
+using support::cellules;
 using support::erreurs;
 using support::Mat;
 using support::memesBits;
 using support::sortie;
-using Rows = std::vector<std::vector<double>>;
+using support::Rows;
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-// The sizes and the 64 bits of every cell, NaN payloads and signs included.
-::testing::AssertionResult cellules(const matrice *m, int sx, int sy, const Rows &attendu) {
-    if (m->size_x != sx || m->size_y != sy)
-        return ::testing::AssertionFailure() << "sizes " << m->size_x << "x" << m->size_y;
-    for (int y = 0; y < sy; y++)
-        for (int x = 0; x < sx; x++) {
-            const double v = attendu[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            if (bits(m->values[x][y]) != bits(v))
-                return ::testing::AssertionFailure() << "cell (" << x << "," << y << "): " << m->values[x][y]
-                                                     << " instead of " << v;
-        }
-    return ::testing::AssertionSuccess();
-}
 
 class StrictReaderTest : public ::testing::Test {
 protected:

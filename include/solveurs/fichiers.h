@@ -26,7 +26,9 @@
  * `raison` holds "" or, when the values had to be converted (an integer or
  * a float32 .npy, say), a note that says so. Nothing here writes on stdout
  * or stderr or ends the process; memory follows what the file holds, never
- * the sizes its header announces alone.
+ * the sizes its header announces alone, but for the zeros of a Matrix Market
+ * coordinate file: its dense matrix is allocated when its entries have been
+ * read, and only within 2 GiB (8 bytes a cell, 32 a column; docs/API.md).
  *
  * The writers return 1 when the whole matrix was written and 0 otherwise,
  * with the reason in `raison`.
