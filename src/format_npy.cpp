@@ -493,6 +493,11 @@ public:
         if (restants >= 0 && restants < octets)
             return refus(debut_ + restants, msg::kNpyFinDonnees, restants, octets, e.lignes, e.colonnes);
         if (restants > octets) return refus(debut_ + octets, msg::kNpyApresDonnees, e.lignes, e.colonnes);
+        // Empty columns have no bytes to show for them, yet take memory.
+        if (e.lignes == 0 && e.colonnes > kColonnesLibres) {
+            raison_.ecrire(nom_, nullptr, msg::kStricteColonnesVides, e.colonnes);
+            return nullptr;
+        }
         entiere_ = restants >= 0;
         if (!exacte(e.type) || e.type.inverse) {
             convertir_ = e.type.inverse ? conversion<true>(e.type) : conversion<false>(e.type);

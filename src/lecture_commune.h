@@ -315,7 +315,16 @@ public:
         const int n = p != nullptr ? std::snprintf(texte_, taille_, msg::kStrictePosition, nom, p->ligne, p->colonne)
                                    : std::snprintf(texte_, taille_, msg::kStricteNom, nom);
         if (n < 0 || static_cast<std::size_t>(n) >= taille_ - 1) return;
-        std::snprintf(texte_ + n, taille_ - static_cast<std::size_t>(n), format, args...);
+        suite(texte_ + n, taille_ - static_cast<std::size_t>(n), format, args...);
+    }
+
+    // A text without arguments is written as it stands, never as a format.
+    template <typename... Args>
+    static void suite(char *o, std::size_t n, const char *format, Args... args) {
+        if constexpr (sizeof...(Args) == 0)
+            std::snprintf(o, n, "%s", format);
+        else
+            std::snprintf(o, n, format, args...);
     }
 
     // kNpyPosition with the offset of a byte, then the format with its
@@ -325,10 +334,7 @@ public:
         if (texte_ == nullptr || taille_ == 0) return;
         const int n = std::snprintf(texte_, taille_, msg::kNpyPosition, nom, octet);
         if (n < 0 || static_cast<std::size_t>(n) >= taille_ - 1) return;
-        if constexpr (sizeof...(Args) == 0)
-            std::snprintf(texte_ + n, taille_ - static_cast<std::size_t>(n), "%s", format);
-        else
-            std::snprintf(texte_ + n, taille_ - static_cast<std::size_t>(n), format, args...);
+        suite(texte_ + n, taille_ - static_cast<std::size_t>(n), format, args...);
     }
 
 private:

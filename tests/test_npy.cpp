@@ -399,6 +399,10 @@ TEST_F(NpyTest, InvalidFilesAreRefusedWithTheirReasonQuicklyInLittleMemory) {
          true},
         {"huge_column_in_fortran_order_on_a_pipe", npy(hauteF, kC23.substr(0, 16)),
          "octet 144: fin du fichier après 16 octets de données sur 2400000000 (100000000 lignes de 3 colonnes)", true},
+        {"columns_without_rows", npy(dict("<f8", false, "(0, 2147483647)"), ""),
+         "2147483647 colonnes sans aucune ligne, plus que le fichier ne peut en justifier"},
+        {"columns_without_rows_on_a_pipe", npy(dict("<f8", false, "(0, 2147483647)"), ""),
+         "2147483647 colonnes sans aucune ligne, plus que le fichier ne peut en justifier", true},
         {"first_row_without_end_on_a_pipe", npy(enorme, zeros),
          "octet 2097280: fin du fichier après 2097152 octets de données sur 8000000000000 (1000000 lignes de 1000000 "
          "colonnes)",

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include <unistd.h>
@@ -56,6 +57,10 @@ bool memesBits(const matrice *a, const matrice *b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (tropGrande(data, size)) return 0;
+    // The other formats, which the reader recognises from their first
+    // bytes, are fuzz_formats's: loadFromFile reads the text alone.
+    for (const char *debut : {"\x93NUMPY", "%%MatrixMarket"})
+        if (size >= std::strlen(debut) && std::memcmp(data, debut, std::strlen(debut)) == 0) return 0;
     std::FILE *in = fmemopen(const_cast<std::uint8_t *>(data), size, "r");
     if (in == nullptr) return 0;
     const std::string nom = kNom;
