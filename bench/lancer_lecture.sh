@@ -33,12 +33,20 @@ taskset -c "$coeur" "$python" bench/lecture_numpy.py "$dossier" "$ordres" "$repe
   echo
   echo "| format | n | solveurs s | peer | peer s | peer / solveurs | solveurs peak MiB | matrix MiB |"
   echo "|---|---:|---:|---|---:|---:|---:|---:|"
-  awk 'NR == FNR { t[$1 " " $2] = $3; next }
-       { pair = ($1 == "texte") ? "numpy.loadtxt" : ($1 == "npy") ? "numpy.load" :
-                ($1 == "matrix-market") ? "scipy.io.mmread" : "numpy.loadtxt";
-         k = pair " " $2; p = (k in t) ? t[k] : "";
-         r = (p != "" && $3 > 0) ? sprintf("%.1f", p / $3) : "";
-         printf "| %s | %d | %.3f | %s | %s | %s | %.1f | %.1f |\n", $1, $2, $3, (p != "" ? pair : ""), p, r, $4, $5 }' \
-    "$dossier/pairs.txt" "$dossier/solveurs.txt"
+  "$python" - "$dossier/solveurs.txt" "$dossier/pairs.txt" <<'FIN'
+import sys
+pairs = {}
+for ligne in open(sys.argv[2]):
+    nom, n, s = ligne.split()
+    pairs[(nom, n)] = float(s)
+pair = {"texte": "numpy.loadtxt", "loadFromFile": "numpy.loadtxt", "npy": "numpy.load",
+        "matrix-market": "scipy.io.mmread"}
+for ligne in open(sys.argv[1]):
+    fmt, n, s, pic, mib = ligne.split()
+    p = pairs.get((pair[fmt], n))
+    print("| %s | %s | %.3f | %s | %s | %s | %s | %s |" % (
+        fmt, n, float(s), pair[fmt] if p else "", "%.3f" % p if p else "",
+        "%.1f" % (p / float(s)) if p else "", pic, mib))
+FIN
 } > "$sortie/bench_lecture.md"
 cat "$sortie/bench_lecture.md"

@@ -482,7 +482,8 @@ private:
             remplirParSymetrie(colonnes.lues(), e.symetrie, x, c);
             for (int y = premiere; y < e.lignes; y++, lus++) {
                 if (y >= colonnes.lignes() && (c = colonnes.agrandir()) == nullptr) return sansMemoire(e);
-                if (!suivante(lus, e.donnees, msg::kMmValeurs) || !lireJeton(kSansLimite) || !valeur(e.champ, &c[y]))
+                if (!suivante(lus, e.donnees, msg::kMmValeurs)) return nullptr;
+                if (!(e.champ == Champ::reel && decimalTenu(&c[y])) && (!lireJeton(kSansLimite) || !valeur(e.champ, &c[y])))
                     return nullptr;
                 if (!finDeLigne()) return enTrop(msg::kMmValeurEnTrop, lus + 1);
             }

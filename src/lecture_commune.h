@@ -517,6 +517,18 @@ protected:
         return true;
     }
 
+    // Most numbers are decimal and held whole in the block: one is read in
+    // place and passed. False, nothing moved, for anything else, which
+    // lireJeton and nombre() then read.
+    bool decimalTenu(double *v) {
+        const char *texte = nullptr;
+        std::size_t n = 0;
+        if (!source_.jetonTenu(&texte, &n) || n > kJetonMax || !nombreDecimal(texte, n, v)) return false;
+        debutJeton_ = source_.position();
+        source_.avancerDe(n);
+        return true;
+    }
+
     Source &source_;
     const char *nom_;
     Raison raison_;

@@ -119,13 +119,7 @@ private:
             dire(&p, msg::kStricteFinCorps, lus, static_cast<long long>(sx) * sy, sy, sx);
             return false;
         }
-        // Most cells are decimal numbers held whole in the block: read in place.
-        const char *texte = nullptr;
-        std::size_t longueur = 0;
-        if (source_.jetonTenu(&texte, &longueur) && longueur <= kJetonMax && nombreDecimal(texte, longueur, v)) {
-            source_.avancerDe(longueur);
-            return true;
-        }
+        if (decimalTenu(v)) return true;
         if (!lireJeton(kSansLimite)) return false;
         const std::size_t n = nombre(jeton_.texte(), v);
         if (n == 0) return refuser(msg::kStricteNombreAttendu, citer(jeton_).texte);
