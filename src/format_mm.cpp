@@ -154,9 +154,9 @@ public:
             lignes_ = sy_;
             return m_->values[x];
         }
-        if (x == capacite_ && !plusDePointeurs()) return nullptr;
+        if (!placePourUneColonne(m_, &capacite_, sx_)) return nullptr;
         lignes_ = n > 64 ? n : (sy_ < 64 ? sy_ : 64);
-        double *c = colonne(nullptr, lignes_);
+        double *c = colonneDe(nullptr, lignes_);
         if (c == nullptr) return nullptr;
         m_->values[m_->size_x++] = c;
         return c;
@@ -168,7 +168,7 @@ public:
     // null without memory.
     double *agrandir() {
         const int n = lignes_ > sy_ / 2 ? sy_ : 2 * lignes_;
-        double *c = colonne(m_->values[m_->size_x - 1], n);
+        double *c = colonneDe(m_->values[m_->size_x - 1], n);
         if (c == nullptr) return nullptr;
         m_->values[m_->size_x - 1] = c;
         lignes_ = n;
@@ -183,20 +183,6 @@ public:
     }
 
 private:
-    static double *colonne(double *c, int lignes) {
-        return static_cast<double *>(
-            std::realloc(c, solveurs::doublesParColonne(static_cast<std::size_t>(lignes)) * sizeof(double)));
-    }
-
-    bool plusDePointeurs() {
-        const int n = capacite_ > sx_ / 2 ? sx_ : 2 * capacite_;
-        auto *v = static_cast<double **>(std::realloc(m_->values, static_cast<std::size_t>(n) * sizeof(double *)));
-        if (v == nullptr) return false;
-        m_->values = v;
-        capacite_ = n;
-        return true;
-    }
-
     int sx_, sy_;
     bool entiere_;
     matrice *m_ = nullptr;

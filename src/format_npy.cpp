@@ -434,14 +434,8 @@ public:
 
     // A new column able to hold `lignes` rows.
     bool ajouter(long long lignes) {
-        if (m_->size_x == places_) {
-            const int n = places_ > colonnes_ / 2 ? colonnes_ : 2 * places_;
-            auto *v = static_cast<double **>(std::realloc(m_->values, static_cast<std::size_t>(n) * sizeof(double *)));
-            if (v == nullptr) return false;
-            m_->values = v;
-            places_ = n;
-        }
-        double *c = bloc(nullptr, lignes);
+        if (!placePourUneColonne(m_, &places_, colonnes_)) return false;
+        double *c = colonneDe(nullptr, lignes);
         if (c == nullptr) return false;
         m_->values[m_->size_x++] = c;
         return true;
@@ -449,7 +443,7 @@ public:
 
     // Column x holds `lignes` rows from now on.
     bool agrandir(int x, long long lignes) {
-        double *c = bloc(m_->values[x], lignes);
+        double *c = colonneDe(m_->values[x], lignes);
         if (c == nullptr) return false;
         m_->values[x] = c;
         return true;
@@ -465,11 +459,6 @@ public:
     }
 
 private:
-    static double *bloc(double *c, long long lignes) {
-        return static_cast<double *>(
-            std::realloc(c, doublesParColonne(static_cast<std::size_t>(lignes)) * sizeof(double)));
-    }
-
     int lignes_, colonnes_;
     matrice *m_ = nullptr;
     int places_ = 0;  // columns the pointer array holds

@@ -384,6 +384,25 @@ inline matrice *allouer(int sx, int sy) {
     return m;
 }
 
+// A column (new when `c` is null) resized to hold `lignes` rows, in the
+// padded block freeMatrice releases; null without memory, `c` then intact.
+inline double *colonneDe(double *c, long long lignes) {
+    return static_cast<double *>(
+        std::realloc(c, solveurs::doublesParColonne(static_cast<std::size_t>(lignes)) * sizeof(double)));
+}
+
+// Room in m's pointer array for one column more, doubling its `capacite`
+// up to the matrix's `colonnes`; false without memory.
+inline bool placePourUneColonne(matrice *m, int *capacite, int colonnes) {
+    if (m->size_x < *capacite) return true;
+    const int n = *capacite > colonnes / 2 ? colonnes : 2 * *capacite;
+    auto *v = static_cast<double **>(std::realloc(m->values, static_cast<std::size_t>(n) * sizeof(double *)));
+    if (v == nullptr) return false;
+    m->values = v;
+    *capacite = n;
+    return true;
+}
+
 // Where the cells go. When the header's cells fit in what the data can
 // hold (the rest of a regular file), the whole matrix at once; otherwise (a
 // header larger than its file, a stream) the columns and their rows grow as
@@ -434,20 +453,9 @@ public:
     }
 
 private:
-    static double *colonne(double *c, int lignes) {
-        return static_cast<double *>(
-            std::realloc(c, solveurs::doublesParColonne(static_cast<std::size_t>(lignes)) * sizeof(double)));
-    }
-
     bool nouvelleColonne() {
-        if (m_->size_x == capacite_) {
-            const int n = capacite_ > sx_ / 2 ? sx_ : 2 * capacite_;
-            auto *v = static_cast<double **>(std::realloc(m_->values, static_cast<std::size_t>(n) * sizeof(double *)));
-            if (v == nullptr) return false;
-            m_->values = v;
-            capacite_ = n;
-        }
-        double *c = colonne(nullptr, lignes_);
+        if (!placePourUneColonne(m_, &capacite_, sx_)) return false;
+        double *c = colonneDe(nullptr, lignes_);
         if (c == nullptr) return false;
         m_->values[m_->size_x++] = c;
         return true;
@@ -457,7 +465,7 @@ private:
         const int voulu = lignes_ > sy_ / 2 ? sy_ : 2 * lignes_;
         const int n = voulu > y ? voulu : y + 1;
         for (int x = 0; x < m_->size_x; x++) {
-            double *c = colonne(m_->values[x], n);
+            double *c = colonneDe(m_->values[x], n);
             if (c == nullptr) return false;
             m_->values[x] = c;
         }
