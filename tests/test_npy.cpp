@@ -30,7 +30,7 @@ using support::Aleatoire;
 using support::bits;
 using support::Mat;
 using support::memesBits;
-using Rows = std::vector<std::vector<double>>;
+using support::Rows;
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the hand-built files' '<' is the host's order");
 
@@ -101,17 +101,7 @@ std::string enOrdre(const Rows &g, bool fortran, bool gros = false) {
 // The sizes and the 64 bits of every cell; `colonnes` when there is no row.
 ::testing::AssertionResult cellules(const matrice *m, const Rows &attendu, int colonnes) {
     const auto sy = static_cast<int>(attendu.size());
-    const int sx = sy == 0 ? colonnes : static_cast<int>(attendu[0].size());
-    if (m->size_x != sx || m->size_y != sy)
-        return ::testing::AssertionFailure() << "sizes " << m->size_x << "x" << m->size_y;
-    for (int y = 0; y < sy; y++)
-        for (int x = 0; x < sx; x++) {
-            const double v = attendu[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            if (bits(m->values[x][y]) != bits(v))
-                return ::testing::AssertionFailure() << "cell (" << x << "," << y << "): " << m->values[x][y]
-                                                     << " instead of " << v;
-        }
-    return ::testing::AssertionSuccess();
+    return support::cellules(m, sy == 0 ? colonnes : static_cast<int>(attendu[0].size()), sy, attendu);
 }
 
 class NpyTest : public ::testing::Test {
