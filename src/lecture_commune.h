@@ -41,6 +41,18 @@ struct Position {
 
 inline bool blanc(int c) { return c != EOF && std::isspace(c); }
 
+// Whether the bytes at `s` begin a number that from_chars and strtod read
+// alike: an optional sign, then a digit or a point, and no "0x". Both round
+// correctly to nearest, so a decimal number reads to the same double either
+// way; what from_chars reads otherwise (infinities, NaN, out of range) or
+// not at all (a '+', hexadecimal) is left to nombre().
+inline bool debutDecimal(const char *s, const char *fin) {
+    const char *d = s;
+    if (d < fin && (*d == '+' || *d == '-')) d++;
+    if (d == fin || !(std::isdigit(static_cast<unsigned char>(*d)) || *d == '.')) return false;
+    return !(d + 1 < fin && d[0] == '0' && (d[1] == 'x' || d[1] == 'X'));
+}
+
 // The stream, a block at a time, and the position of the next byte.
 class Source {
 public:
@@ -85,16 +97,21 @@ public:
         }
     }
 
-    // The token that stands next when all of it is held (the white space
-    // after it, or the end of the stream, is in the block too): its bytes
-    // and length, without moving; false when it runs past the block.
-    bool jetonTenu(const char **texte, std::size_t *n) {
+    // The decimal number that stands next, parsed where it lies in the block
+    // (see debutDecimal): its value and length, without moving; false when
+    // it is not one, or may run past the block.
+    bool decimalTenu(double *v, std::size_t *n) {
         if (debut_ == fin_ && !remplir()) return false;
-        std::size_t i = debut_;
-        while (i < fin_ && !blancs_[tampon_[i]]) i++;
-        if (i == fin_ && !fini_) return false;
-        *texte = reinterpret_cast<const char *>(tampon_ + debut_);
-        *n = i - debut_;
+        const char *s = reinterpret_cast<const char *>(tampon_ + debut_);
+        const char *fin = reinterpret_cast<const char *>(tampon_ + fin_);
+        if (!debutDecimal(s, fin)) return false;
+        double x = 0.0;
+        const auto r = std::from_chars(*s == '+' ? s + 1 : s, fin, x, std::chars_format::general);
+        if (r.ec != std::errc()) return false;
+        // The number must be the whole token: white space after it, or the end.
+        if (r.ptr == fin ? !fini_ : !blancs_[static_cast<unsigned char>(*r.ptr)]) return false;
+        *v = x;
+        *n = static_cast<std::size_t>(r.ptr - s);
         return true;
     }
 
@@ -242,23 +259,6 @@ inline std::size_t nombre(const char *s, double *v) {
                         std::tolower(static_cast<unsigned char>(nan[1])) == 'a' &&
                         std::tolower(static_cast<unsigned char>(nan[2])) == 'n';
     return estNan ? signe + 3 : n;
-}
-
-// Whether the `n` bytes at `s` are one decimal number, and its value. Both
-// from_chars and strtod round correctly to nearest, so a decimal number
-// reads to the same double either way; what from_chars reads otherwise
-// (infinities, NaN, out of range) or not at all (a '+', hexadecimal) is
-// left to nombre().
-inline bool nombreDecimal(const char *s, std::size_t n, double *v) {
-    const char *fin = s + n, *d = s;
-    if (d < fin && (*d == '+' || *d == '-')) d++;
-    if (d == fin || !(std::isdigit(static_cast<unsigned char>(*d)) || *d == '.')) return false;
-    if (d + 1 < fin && d[0] == '0' && (d[1] == 'x' || d[1] == 'X')) return false;
-    double x = 0.0;
-    const auto r = std::from_chars(*s == '+' ? s + 1 : s, fin, x, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != fin) return false;
-    *v = x;
-    return true;
 }
 
 // A remark's first bytes are held without an allocation.
@@ -529,9 +529,8 @@ protected:
     // place and passed. False, nothing moved, for anything else, which
     // lireJeton and nombre() then read.
     bool decimalTenu(double *v) {
-        const char *texte = nullptr;
         std::size_t n = 0;
-        if (!source_.jetonTenu(&texte, &n) || n > kJetonMax || !nombreDecimal(texte, n, v)) return false;
+        if (!source_.decimalTenu(v, &n)) return false;
         debutJeton_ = source_.position();
         source_.avancerDe(n);
         return true;
