@@ -100,7 +100,9 @@ class FichierProvisoire {
 public:
     explicit FichierProvisoire(const char *file) : cible_(file) {
         for (int essai = 0; essai < 100 && fd_ < 0; essai++) {
-            nom_ = cible_ + ".ecriture-" + std::to_string(getpid()) + "-" + std::to_string(essai);
+            char suffixe[48];
+            std::snprintf(suffixe, sizeof suffixe, ".ecriture-%ld-%d", static_cast<long>(getpid()), essai);
+            nom_ = cible_ + suffixe;
             fd_ = ::open(nom_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && errno != EEXIST) break;
         }

@@ -591,7 +591,9 @@ private:
     std::size_t fin_ = 0;
 };
 
-char *ecrireEntier(char *o, long long v) { return std::to_chars(o, o + 20, v).ptr; }
+// snprintf, not the integer to_chars: that one's digit table would be a
+// symbol the shared library exports.
+char *ecrireEntier(char *o, long long v) { return o + std::snprintf(o, 21, "%lld", v); }
 
 // %.17g: seventeen significant digits always give the same double back.
 char *ecrireValeur(char *o, double v) {
