@@ -128,10 +128,38 @@ def verifier(programme, dossier, nom, a, version, arrondi):
     return erreurs
 
 
+def verifier_texte(programme, dossier):
+    """The library's text both ways with numpy's: np.savetxt (its %.18e,
+    the header "columns rows" given) read to numpy's values bit for bit,
+    and the text the library writes (%.17g) loaded by np.loadtxt to the
+    same bits. NaN is left out: its payload is not text's to keep."""
+    erreurs = []
+    rng = np.random.default_rng(20261224)
+    a = rng.standard_normal((6, 4)) * np.logspace(-300, 300, 24).reshape(6, 4)
+    a.flat[:5] = [-0.0, np.inf, -np.inf, 5e-324, 1.7976931348623157e308]
+    for fmt in ("%.18e", "%.17g"):
+        texte = os.path.join(dossier, "savetxt.mat")
+        np.savetxt(texte, a, fmt=fmt, header=f"{a.shape[1]} {a.shape[0]}", comments="")
+        copie = os.path.join(dossier, "savetxt-copie.npy")
+        p = subprocess.run([programme, texte, copie], capture_output=True, text=True)
+        if p.returncode != 0:
+            erreurs.append(f"savetxt {fmt}: copie_npy failed: {p.stderr.strip()}")
+        elif np.load(copie).view(np.uint64).tolist() != a.view(np.uint64).tolist():
+            erreurs.append(f"savetxt {fmt}: the cells read are not numpy's values")
+    entree, sortie = os.path.join(dossier, "texte.npy"), os.path.join(dossier, "texte.mat")
+    np.save(entree, a)
+    p = subprocess.run([programme, entree, sortie], capture_output=True, text=True)
+    if p.returncode != 0:
+        erreurs.append(f"text written: copie_npy failed: {p.stderr.strip()}")
+    elif np.loadtxt(sortie, skiprows=1, ndmin=2).view(np.uint64).tolist() != a.view(np.uint64).tolist():
+        erreurs.append("text written: np.loadtxt reads other bits")
+    return erreurs
+
+
 def main():
     programme, dossier = sys.argv[1], sys.argv[2]
     os.makedirs(dossier, exist_ok=True)
-    erreurs = []
+    erreurs = verifier_texte(programme, dossier)
     tous = cas()
     for nom, a, version, arrondi in tous:
         erreurs += verifier(programme, dossier, nom, a, version, arrondi)
