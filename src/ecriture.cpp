@@ -34,6 +34,9 @@ bool ecrireTexte(std::FILE *flux, const char *nom, const matrice *m, Raison rais
     };
     errno = 0;
     if (std::fprintf(flux, "%d %d\n", m->size_x, m->size_y) < 0) return erreur();
+    // Rows without cells are blank lines, which every reader skips: the
+    // header alone says them.
+    if (m->size_x == 0) return std::fflush(flux) == 0 || erreur();
     // One row at a time: each number takes at most 24 bytes and its separator.
     std::string ligne;
     try {

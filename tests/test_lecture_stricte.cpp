@@ -2,6 +2,7 @@
 // well-formed files and their cells, malformed files and their reasons, the
 // same bits as loadFromFile, streams and pipes, the reason buffer.
 #include <gtest/gtest.h>
+#include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
 
 #include <fcntl.h>
@@ -10,10 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -377,6 +380,76 @@ TEST(StrictReaderStreamTest, LargeMatrixThroughAPipe) {
         }
     }
     std::signal(SIGPIPE, avant);
+}
+
+// ---------------------------------------------------------------------------
+// The text written
+
+// The bytes ecrireMatriceFlux writes in the text format, and that they read
+// back to the same cells (a NaN as a NaN of the same sign).
+TEST(TextWriterTest, WritesEveryCellToReadBackToItsBits) {
+    const struct {
+        const char *nom;
+        Mat m;
+        const char *octets;  // null: too long to spell out
+    } cas[] = {
+        {"classes", support::lignes({{0.1, -0.0, kInf}, {-kInf, 4.9406564584124654e-324, 1.7976931348623157e308}}),
+         "3 2\n0.10000000000000001 -0 inf\n-inf 4.9406564584124654e-324 1.7976931348623157e+308\n"},
+        {"nan", support::lignes({{kNaN, -kNaN}}), "2 1\nnan -nan\n"},
+        {"no_rows", Mat(constructMatrice(3, 0, 0.0)), "3 0\n"},
+        // Rows without cells are the header alone, however many there are.
+        {"no_columns", Mat(constructMatrice(0, 1000000, 0.0)), "0 1000000\n"},
+        {"random", Aleatoire(support::graine()).remplie(40, 30, Aleatoire::Classe::speciale), nullptr},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        char *texte = nullptr;
+        std::size_t taille = 0;
+        std::FILE *f = open_memstream(&texte, &taille);
+        char raison[256] = "x";
+        ASSERT_EQ(ecrireMatriceFlux(f, "m", c.m.get(), SOLVEURS_FORMAT_TEXTE, raison, sizeof raison), 1) << raison;
+        EXPECT_STREQ(raison, "");
+        std::fclose(f);
+        const std::string ecrit(texte, taille);
+        std::free(texte);
+        if (c.octets != nullptr) {
+            EXPECT_EQ(ecrit, c.octets);
+        }
+        Flux relu(fmemopen(const_cast<char *>(ecrit.data()), ecrit.size(), "r"));
+        Mat m(chargerMatriceFlux(relu.get(), "relu", raison, sizeof raison));
+        ASSERT_NE(m, nullptr) << raison;
+        EXPECT_TRUE(memesBits(m.get(), c.m.get()));
+        for (int x = 0; x < m->size_x; x++)
+            for (int y = 0; y < m->size_y; y++)
+                EXPECT_EQ(std::signbit(m->values[x][y]), std::signbit(c.m->values[x][y]));
+    }
+}
+
+// Written to a path, the matrix replaces the file only once complete: a
+// write that fails leaves what was there, and no file beside it.
+TEST(TextWriterTest, APathIsReplacedWholeOrNotAtAll) {
+    char modele[] = "/tmp/solveurs_ecriture_XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    const std::string dossier = modele, chemin = dossier + "/x.mat";
+    std::ofstream(chemin) << "ancien\n";
+    const Mat m = support::lignes({{1.5, 2.0}});
+    char raison[512] = "";
+    ASSERT_EQ(ecrireMatrice(chemin.c_str(), m.get(), SOLVEURS_FORMAT_AUTO, raison, sizeof raison), 1) << raison;
+    std::ifstream lu(chemin);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lu), {}), "2 1\n1.5 2\n");
+    const std::string absent = dossier + "/absent/x.mat";
+    EXPECT_EQ(ecrireMatrice(absent.c_str(), m.get(), SOLVEURS_FORMAT_AUTO, raison, sizeof raison), 0);
+    EXPECT_EQ(std::string(raison), absent + ": No such file or directory");
+    EXPECT_EQ(ecrireMatrice("/dev/full", m.get(), SOLVEURS_FORMAT_TEXTE, raison, sizeof raison), 0);
+    EXPECT_EQ(std::string(raison), "/dev/full: No space left on device");
+    EXPECT_EQ(ecrireMatrice(chemin.c_str(), nullptr, SOLVEURS_FORMAT_AUTO, raison, sizeof raison), 0);
+    EXPECT_EQ(std::string(raison), "ecrireMatrice: argument nul « m »");
+    EXPECT_EQ(ecrireMatrice(chemin.c_str(), m.get(), 9, raison, sizeof raison), 0);
+    EXPECT_EQ(std::string(raison), chemin + ": format de fichier inconnu : 9");
+    std::ifstream relu(chemin);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(relu), {}), "2 1\n1.5 2\n");
+    EXPECT_EQ(std::system(("test $(ls '" + dossier + "' | wc -l) -eq 1").c_str()), 0) << "a file left beside";
+    std::system(("rm -rf '" + dossier + "'").c_str());
 }
 
 // ---------------------------------------------------------------------------
