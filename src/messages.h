@@ -38,6 +38,9 @@ inline constexpr char kLignesAb[] = "A et b n'ont pas le même nombre de lignes.
 inline constexpr char kPivotNul[] = "Pivot nul";
 
 inline constexpr char kNombreFilsInvalide[] = "[ERREUR] NOMBRE DE FILS INVALIDE %d\n";
+// The value quoted is cut to 64 bytes, so that the message always fits.
+inline constexpr char kNombreFilsEnvironnement[] =
+    "[ERREUR] SOLVEURS_NUM_THREADS INVALIDE : « %.64s » (un entier de 0 à %d attendu) : un seul fil\n";
 inline constexpr char kArgumentNul[] = "[ERREUR] ARGUMENT NUL : %s\n";
 inline constexpr char kSinguliere[] = "Matrice singulière : pivot nul à l'étape %d.\n";
 inline constexpr char kPermutationInvalide[] = "perm n'est pas une permutation des lignes 0 à %d.\n";

@@ -38,13 +38,18 @@ int processeursPermis() {
 int resoudre(int n) { return n == 0 ? processeursPermis() : n; }
 
 // SOLVEURS_NUM_THREADS: a whole number from 0 to kMaxFils, nothing else.
+// Anything else means one thread, and says so, once.
 int depuisEnvironnement() {
     const char *v = std::getenv("SOLVEURS_NUM_THREADS");
     if (v == nullptr || *v == '\0') return 1;
     char *fin = nullptr;
     errno = 0;
     const long n = std::strtol(v, &fin, 10);
-    if (errno != 0 || *fin != '\0' || n < 0 || n > kMaxFils) return 1;
+    if (errno != 0 || *fin != '\0' || n < 0 || n > kMaxFils) {
+        static std::atomic<bool> dit{false};
+        if (!dit.exchange(true)) solveurs::signaler(solveurs::msg::kNombreFilsEnvironnement, v, kMaxFils);
+        return 1;
+    }
     return resoudre(static_cast<int>(n));
 }
 
