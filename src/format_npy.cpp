@@ -413,16 +413,8 @@ private:
 class Colonnes {
 public:
     Colonnes(int lignes, int colonnes) : lignes_(lignes), colonnes_(colonnes) {
-        m_ = static_cast<matrice *>(std::malloc(sizeof(matrice)));
-        if (m_ == nullptr) return;
         places_ = colonnes < 16 ? (colonnes > 0 ? colonnes : 1) : 16;
-        m_->values = static_cast<double **>(std::malloc(static_cast<std::size_t>(places_) * sizeof(double *)));
-        m_->size_x = 0;
-        m_->size_y = lignes;
-        if (m_->values == nullptr) {
-            std::free(m_);
-            m_ = nullptr;
-        }
+        m_ = sansColonnes(lignes, places_);
     }
     Colonnes(const Colonnes &) = delete;
     Colonnes &operator=(const Colonnes &) = delete;

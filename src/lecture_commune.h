@@ -53,24 +53,28 @@ inline bool debutDecimal(const char *s, const char *fin) {
     return !(d + 1 < fin && d[0] == '0' && (d[1] == 'x' || d[1] == 'X'));
 }
 
+// The bytes of a regular file from where `flux` stands; -1 for a stream
+// of unknown length (a pipe, a terminal, /dev/zero).
+inline long long octetsApres(std::FILE *flux) {
+    struct stat st;
+    const long long ici = std::ftell(flux);
+    if (fstat(fileno(flux), &st) != 0 || !S_ISREG(st.st_mode) || ici < 0) return -1;
+    return static_cast<long long>(st.st_size) > ici ? static_cast<long long>(st.st_size) - ici : 0;
+}
+
 // The stream, a block at a time, and the position of the next byte.
 class Source {
 public:
-    explicit Source(std::FILE *flux) : flux_(flux) {
+    explicit Source(std::FILE *flux) : flux_(flux), restantsAuDepart_(octetsApres(flux)) {
         // White space as the locale's isspace says, looked up without a call.
         for (int c = 0; c < 256; c++) blancs_[c] = std::isspace(c) != 0;
-        struct stat st;
-        if (fstat(fileno(flux), &st) == 0 && S_ISREG(st.st_mode)) {
-            taille_ = static_cast<long long>(st.st_size);
-            depart_ = std::ftell(flux);
-        }
     }
 
     // How many cells the rest of a regular file can hold (each at least one
     // byte and a separator); -1 for a stream of unknown length.
     long long cellulesPossibles() const {
-        if (taille_ < 0 || depart_ < 0) return -1;
-        return octetsRestants() / 2 + 1;
+        const long long restants = octetsRestants();
+        return restants < 0 ? -1 : restants / 2 + 1;
     }
 
     // The next byte, or EOF at the end of the stream or after a read error.
@@ -140,8 +144,8 @@ public:
     // How many bytes a regular file holds from the next one on; -1 for a
     // stream of unknown length.
     long long octetsRestants() const {
-        if (taille_ < 0 || depart_ < 0) return -1;
-        const long long restants = taille_ - depart_ - octet();
+        if (restantsAuDepart_ < 0) return -1;
+        const long long restants = restantsAuDepart_ - octet();
         return restants < 0 ? 0 : restants;
     }
 
@@ -192,7 +196,8 @@ private:
     bool fini_ = false;
     int erreur_ = 0;
     Position pos_;
-    long long taille_ = -1, depart_ = -1, lus_ = 0;
+    long long restantsAuDepart_;  // octetsApres() when the read began
+    long long lus_ = 0;
 };
 
 // A token: its length, and its first bytes (all of them up to a limit),
@@ -361,18 +366,26 @@ inline Entier entier(const Jeton &j, long long *v) {
 
 // Columns of `sx` pointers and `sy` cells each, the layout freeMatrice
 // releases; the cells are left for the reader to fill.
-inline matrice *allouer(int sx, int sy) {
-    const auto nx = static_cast<std::size_t>(sx), ny = static_cast<std::size_t>(sy);
-    if (ny > SIZE_MAX / sizeof(double)) return nullptr;
+// A matrix of `sy` rows with room for `places` column pointers and no
+// column yet (size_x 0), which freeMatrice releases; null without memory.
+inline matrice *sansColonnes(int sy, int places) {
     auto *m = static_cast<matrice *>(std::malloc(sizeof(matrice)));
     if (m == nullptr) return nullptr;
-    m->values = static_cast<double **>(std::malloc((nx == 0 ? 1 : nx) * sizeof(double *)));
+    m->values = static_cast<double **>(std::malloc(static_cast<std::size_t>(places > 0 ? places : 1) * sizeof(double *)));
     m->size_x = 0;
     m->size_y = sy;
     if (m->values == nullptr) {
         std::free(m);
         return nullptr;
     }
+    return m;
+}
+
+inline matrice *allouer(int sx, int sy) {
+    const auto ny = static_cast<std::size_t>(sy);
+    if (ny > SIZE_MAX / sizeof(double)) return nullptr;
+    matrice *m = sansColonnes(sy, sx);
+    if (m == nullptr) return nullptr;
     for (; m->size_x < sx; m->size_x++) {
         auto *col = static_cast<double *>(std::malloc(solveurs::doublesParColonne(ny) * sizeof(double)));
         if (col == nullptr) {
@@ -416,17 +429,9 @@ public:
             lignes_ = sy;
             return;
         }
-        m_ = static_cast<matrice *>(std::malloc(sizeof(matrice)));
-        if (m_ == nullptr) return;
         capacite_ = sx < 16 ? (sx > 0 ? sx : 1) : 16;
-        m_->values = static_cast<double **>(std::malloc(static_cast<std::size_t>(capacite_) * sizeof(double *)));
-        m_->size_x = 0;
-        m_->size_y = sy;
+        m_ = sansColonnes(sy, capacite_);
         lignes_ = sy < 64 ? sy : 64;
-        if (m_->values == nullptr) {
-            std::free(m_);
-            m_ = nullptr;
-        }
     }
     Stockage(const Stockage &) = delete;
     Stockage &operator=(const Stockage &) = delete;

@@ -16,8 +16,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include <sys/stat.h>
-
 #include "colonnes.h"
 #include "kernels/kernels.h"
 #include "lecture.h"
@@ -292,14 +290,6 @@ bool lireNombre(Flux &f, double *cur, bool *lu, bool *fin) {
     return !(*lu && static_cast<std::size_t>(apres - avant) >= kSansBlancMax);
 }
 
-// The bytes of a regular file from where `in` stands; -1 for a stream.
-long long octetsRestants(std::FILE *in) {
-    struct stat st;
-    const long long ici = std::ftell(in);
-    if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode) || ici < 0) return -1;
-    return static_cast<long long>(st.st_size) > ici ? static_cast<long long>(st.st_size) - ici : 0;
-}
-
 // What a matrix of the header's sizes costs against what `octets` bytes of
 // body can hold: a cell takes at least a byte and a separator, and a column
 // counts as a cell, since an empty one still takes memory. A body shorter
@@ -328,7 +318,7 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
 
     // A regular file tells up front what it can hold; a stream, once it ends.
     const long long cellules = static_cast<long long>(*s_x) * *s_y;
-    const long long octets = octetsRestants(in);
+    const long long octets = lecture::octetsApres(in);
     if (octets >= 0 && !tenable(*s_x, *s_y, octets)) return ErreurLecture::tropCourt;
     if (octets < 0 && *s_y == 0 && !tenable(*s_x, 0, 0)) return ErreurLecture::tropCourt;
     lecture::Stockage res(*s_x, *s_y, octets >= 0);

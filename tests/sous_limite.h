@@ -32,6 +32,15 @@ constexpr bool kLimiteAdresses = false;
 constexpr bool kLimiteAdresses = true;
 #endif
 
+// Everything `fd` gives until its end, then closed.
+inline std::string jusquALaFin(int fd) {
+    std::string texte;
+    char bloc[256];
+    for (ssize_t k; (k = read(fd, bloc, sizeof bloc)) > 0;) texte.append(bloc, static_cast<std::size_t>(k));
+    close(fd);
+    return texte;
+}
+
 // Runs `lire` in a child process limited to 256 MiB of address space (a
 // header's cells reserved up front would not fit; not under
 // AddressSanitizer) and ended by an alarm after 10 s; the text it
@@ -53,10 +62,7 @@ std::string sousLimite(F lire, double *ms) {
         _exit(ecrit < 0 ? 2 : 0);
     }
     close(tube[1]);
-    std::string texte;
-    char bloc[256];
-    for (ssize_t k; (k = read(tube[0], bloc, sizeof bloc)) > 0;) texte.append(bloc, static_cast<std::size_t>(k));
-    close(tube[0]);
+    const std::string texte = jusquALaFin(tube[0]);
     int etat = 0;
     waitpid(enfant, &etat, 0);
     *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();

@@ -480,10 +480,7 @@ std::string messageDeLoadFromFile(const char *chemin) {
         _exit(0);
     }
     close(tube[1]);
-    std::string texte;
-    char bloc[256];
-    for (ssize_t k; (k = read(tube[0], bloc, sizeof bloc)) > 0;) texte.append(bloc, static_cast<std::size_t>(k));
-    close(tube[0]);
+    const std::string texte = support::jusquALaFin(tube[0]);
     int etat = 0;
     waitpid(enfant, &etat, 0);
     return WIFEXITED(etat) && WEXITSTATUS(etat) <= 1 ? texte : "loadFromFile's process failed";
