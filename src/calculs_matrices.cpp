@@ -22,11 +22,12 @@ namespace {
 namespace k = solveurs::kernels;
 namespace msg = solveurs::msg;
 
-void ecrire(const char *texte) { solveurs::signaler("%s", texte); }
+void ecrire(int code, const char *texte) { solveurs::signaler(code, "%s", texte); }
+void ecrireForme(const char *texte) { ecrire(SOLVEURS_FORME, texte); }
 
 // A kernel found no memory for its workspace: say so, release, no result.
 std::nullptr_t sansMemoire(int sx, int sy) {
-    solveurs::signaler(msg::kMemoireInsuffisante, sx, sy);
+    solveurs::signaler(SOLVEURS_MEMOIRE, msg::kMemoireInsuffisante, sx, sy);
     return nullptr;
 }
 
@@ -52,7 +53,7 @@ void libererPaire(matricePair pair) {
 // least n rows; without a column it gets a message of its own.
 bool secondMembreUtilisable(int n, const matrice *b) {
     if (b->size_x == 0) {
-        ecrire(msg::kSansColonne);
+        ecrireForme(msg::kSansColonne);
         return false;
     }
     return b->size_y >= n;
@@ -61,14 +62,14 @@ bool secondMembreUtilisable(int n, const matrice *b) {
 // The checks of a forward substitution on a triangle of n rows that is
 // lower triangular: the right-hand side's alone.
 bool secondMembreAccepte(int n, const matrice *b) {
-    if (n != b->size_y) ecrire(msg::kLignesLb);
+    if (n != b->size_y) ecrireForme(msg::kLignesLb);
     return secondMembreUtilisable(n, b);
 }
 
 // The checks of the forward substitution, in the order of their messages.
 bool descentePossible(const matrice *L, const matrice *b) {
     if (!solveurs_isTriangInf(L)) {
-        ecrire(msg::kPasTriangInf);
+        ecrireForme(msg::kPasTriangInf);
         return false;
     }
     return secondMembreAccepte(L->size_y, b);
@@ -170,6 +171,7 @@ void factLUParAccesseurs(const matrice *A, matrice *L, matrice *U) {
 }  // namespace
 
 matrice *solveurs_solinf(const matrice *L, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(L, "L") || argumentNul(b, "b")) return nullptr;
     if (!descentePossible(L, b)) return nullptr;
     const int n = L->size_y;
@@ -180,9 +182,10 @@ matrice *solveurs_solinf(const matrice *L, const matrice *b) noexcept {
 }
 
 matrice *solveurs_solsup(const matrice *L, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(L, "L") || argumentNul(b, "b")) return nullptr;
-    if (!solveurs_isTriangSup(L)) ecrire(msg::kPasTriangSup);
-    if (L->size_y != b->size_y) ecrire(msg::kLignesLb);
+    if (!solveurs_isTriangSup(L)) ecrireForme(msg::kPasTriangSup);
+    if (L->size_y != b->size_y) ecrireForme(msg::kLignesLb);
     // Only a square L has a back substitution that stays inside it.
     if (!solveurs_isSquare(L) || !secondMembreUtilisable(L->size_y, b)) return nullptr;
     const int n = L->size_y;
@@ -193,6 +196,7 @@ matrice *solveurs_solsup(const matrice *L, const matrice *b) noexcept {
 }
 
 matrice *solveurs_Cholesky(const matrice *B) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(B, "B")) return nullptr;
     matrice *A = solveurs_copy(B);
     if (A == nullptr) return nullptr;
@@ -206,6 +210,7 @@ matrice *solveurs_Cholesky(const matrice *B) noexcept {
 }
 
 matrice *solveurs_ResolutionCholesky(const matrice *A, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
     matrice *B = solveurs_Cholesky(A);
     if (B == nullptr) return nullptr;
@@ -219,6 +224,7 @@ matrice *solveurs_ResolutionCholesky(const matrice *A, const matrice *b) noexcep
 }
 
 matricePair solveurs_FactLU(const matrice *A) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A")) return nullptr;
     const int n = A->size_x;
     matrice *L = solveurs_id(n);
@@ -243,6 +249,7 @@ matricePair solveurs_FactLU(const matrice *A) noexcept {
 }
 
 matrice *solveurs_resolutionLU2(matricePair facto, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (paireNulle(facto, "facto") || argumentNul(b, "b")) return nullptr;
     matrice *y = solveurs_solinf(facto[0], b);
     if (y == nullptr) return nullptr;
@@ -252,6 +259,7 @@ matrice *solveurs_resolutionLU2(matricePair facto, const matrice *b) noexcept {
 }
 
 matrice *solveurs_resolutionLU(const matrice *A, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
     const int n = A->size_x;
     if (n == 0 || A->size_y < n) {
@@ -277,9 +285,10 @@ matrice *solveurs_resolutionLU(const matrice *A, const matrice *b) noexcept {
 }
 
 matrice *solveurs_inverse(const matrice *A) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A")) return nullptr;
     if (!solveurs_isSquare(A)) {
-        ecrire(msg::kNonCarree);
+        ecrireForme(msg::kNonCarree);
         return nullptr;
     }
     const int n = A->size_x;
@@ -306,9 +315,10 @@ matrice *solveurs_inverse(const matrice *A) noexcept {
 }
 
 matricePair solveurs_trigGauss(const matrice *A0, const matrice *b0) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A0, "A0") || argumentNul(b0, "b0")) return nullptr;
-    if (!solveurs_isSquare(A0)) ecrire(msg::kANonCarree);
-    if (A0->size_y != b0->size_y) ecrire(msg::kLignesAb);
+    if (!solveurs_isSquare(A0)) ecrireForme(msg::kANonCarree);
+    if (A0->size_y != b0->size_y) ecrireForme(msg::kLignesAb);
     matrice *A = solveurs_copy(A0);
     matrice *b = solveurs_copy(b0);
     if (A == nullptr || b == nullptr) {
@@ -321,13 +331,13 @@ matricePair solveurs_trigGauss(const matrice *A0, const matrice *b0) noexcept {
     // first column; shapes that lack them have no reduction.
     bool possible = true;
     if (n >= 2) {
-        if (b->size_x == 0) ecrire(msg::kSansColonne);
+        if (b->size_x == 0) ecrireForme(msg::kSansColonne);
         possible = b->size_x > 0 && A->size_y >= n && b->size_y >= n;
     }
     if (possible) {
         const int nul = k::eliminer(n, A->values, n >= 2 ? b->values[0] : nullptr, 0.001);
         if (nul == -2) sansMemoire(n, n);
-        if (nul >= 0) ecrire(msg::kPivotNul);
+        if (nul >= 0) solveurs::signaler(solveursErreur{SOLVEURS_PIVOT_NUL, nul + 1, 0, 0, 0}, "%s", msg::kPivotNul);
         possible = nul == -1;
     }
     if (!possible) {
@@ -339,6 +349,7 @@ matricePair solveurs_trigGauss(const matrice *A0, const matrice *b0) noexcept {
 }
 
 matrice *solveurs_ResolutionGauss(const matrice *A, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A") || argumentNul(b, "b")) return nullptr;
     matricePair trig = solveurs_trigGauss(A, b);
     if (trig == nullptr) return nullptr;
@@ -364,7 +375,7 @@ int *nouvellePermutation(int n) {
 bool factoriserPivot(const matrice *A, matrice *W, int *perm) {
     const int n = A->size_x;
     const int etape = k::factoriserLUPivot(n, A->values, W->values, perm);
-    if (etape >= 0) solveurs::signaler(msg::kSinguliere, etape);
+    if (etape >= 0) solveurs::signaler(solveursErreur{SOLVEURS_SINGULIERE, etape + 1, 0, 0, 0}, msg::kSinguliere, etape);
     if (etape == -2) sansMemoire(n, n);
     return etape == -1;
 }
@@ -385,15 +396,15 @@ matrice *facteursPivot(const matrice *A, int *perm) {
 bool systemeCarre(const matrice *A, const matrice *b) {
     if (argumentNul(A, "A") || argumentNul(b, "b")) return false;
     if (!solveurs_isSquare(A)) {
-        ecrire(msg::kANonCarree);
+        ecrireForme(msg::kANonCarree);
         return false;
     }
     if (b->size_y != A->size_x) {
-        ecrire(msg::kLignesAb);
+        ecrireForme(msg::kLignesAb);
         return false;
     }
     if (b->size_x == 0) {
-        ecrire(msg::kSansColonne);
+        ecrireForme(msg::kSansColonne);
         return false;
     }
     return true;
@@ -413,7 +424,7 @@ bool permutationAcceptee(int n, const int *perm) {
         if (ok) vu[perm[i]] = 1;
     }
     std::free(vu);
-    if (!ok) solveurs::signaler(msg::kPermutationInvalide, n - 1);
+    if (!ok) solveurs::signaler(SOLVEURS_PERMUTATION, msg::kPermutationInvalide, n - 1);
     return ok;
 }
 
@@ -440,9 +451,10 @@ matrice *resoudreColonnes(int n, const int *perm, const matrice *b, const matric
 }  // namespace
 
 matricePair solveurs_FactLUPivot(const matrice *A, int *perm) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A")) return nullptr;
     if (!solveurs_isSquare(A)) {
-        ecrire(msg::kANonCarree);
+        ecrireForme(msg::kANonCarree);
         return nullptr;
     }
     const int n = A->size_x;
@@ -466,33 +478,35 @@ matricePair solveurs_FactLUPivot(const matrice *A, int *perm) noexcept {
 }
 
 matrice *solveurs_resolutionLUPivot2(const matricePair LU, const int *perm, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (paireNulle(LU, "LU")) return nullptr;
     const matrice *L = LU[0], *U = LU[1];
     if ((L->size_y > 0 && argumentNul(perm, "perm")) || argumentNul(b, "b")) return nullptr;
     if (!solveurs_isTriangInf(L)) {
-        ecrire(msg::kPasTriangInf);
+        ecrireForme(msg::kPasTriangInf);
         return nullptr;
     }
     const int n = L->size_y;
     if (U->size_x != n || U->size_y != n) {
-        ecrire(msg::kOrdresFacteurs);
+        ecrireForme(msg::kOrdresFacteurs);
         return nullptr;
     }
     // As solsup: a warning, and U's upper triangle is used.
-    if (!solveurs_isTriangSup(U)) ecrire(msg::kPasTriangSup);
+    if (!solveurs_isTriangSup(U)) ecrireForme(msg::kPasTriangSup);
     if (!permutationAcceptee(n, perm)) return nullptr;
     if (b->size_y != n) {
-        ecrire(msg::kLignesLb);
+        ecrireForme(msg::kLignesLb);
         return nullptr;
     }
     if (b->size_x == 0) {
-        ecrire(msg::kSansColonne);
+        ecrireForme(msg::kSansColonne);
         return nullptr;
     }
     return resoudreColonnes(n, perm, b, L, false, U);
 }
 
 matrice *solveurs_resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
+    solveurs::Appel appel;
     if (!systemeCarre(A, b)) return nullptr;
     const int n = A->size_x;
     int *perm = nouvellePermutation(n);
@@ -506,9 +520,10 @@ matrice *solveurs_resolutionLUPivot(const matrice *A, const matrice *b) noexcept
 }
 
 matrice *solveurs_inversePivot(const matrice *A) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A")) return nullptr;
     if (!solveurs_isSquare(A)) {
-        ecrire(msg::kNonCarree);
+        ecrireForme(msg::kNonCarree);
         return nullptr;
     }
     const int n = A->size_x;

@@ -93,7 +93,7 @@ bool argumentsValides(const void *a, const char *nomA, const matrice *m, lecture
     if (nul == nullptr) return true;
     char texte[64];
     std::snprintf(texte, sizeof texte, msg::kEcritureNul, nul);
-    raison.ecrire(texte);
+    raison.ecrire(texte, SOLVEURS_ARGUMENT_NUL);
     return false;
 }
 
@@ -149,6 +149,7 @@ bool fichierOrdinaireOuAbsent(const char *file) {
 }  // namespace
 
 int solveurs_ecrireMatriceFlux(FILE *flux, const char *nom, const matrice *m, int format, char *raison, size_t taille) noexcept {
+    solveurs::Appel appel;
     const lecture::Raison r(raison, taille);
     if (!argumentsValides(flux, "flux", m, r)) return 0;
     r.ecrire("");
@@ -156,6 +157,7 @@ int solveurs_ecrireMatriceFlux(FILE *flux, const char *nom, const matrice *m, in
 }
 
 int solveurs_ecrireMatrice(const char *file, const matrice *m, int format, char *raison, size_t taille) noexcept {
+    solveurs::Appel appel;
     const lecture::Raison r(raison, taille);
     if (!argumentsValides(file, "file", m, r)) return 0;
     r.ecrire("");

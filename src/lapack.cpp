@@ -83,7 +83,7 @@ private:
 };
 
 bool sansMemoire(const char *nom) {
-    solveurs::signaler("%s : mémoire insuffisante pour l'espace de travail\n", nom);
+    solveurs::annoncer(SOLVEURS_MEMOIRE, "%s : mémoire insuffisante pour l'espace de travail\n", nom);
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <sys/stat.h>
 
@@ -302,13 +303,39 @@ inline Citation citer(const Jeton &j) {
     return c;
 }
 
+// The code a reason sets (erreurs.h): a note on a conversion sets none, a
+// system's text the errno in force as it is written.
+inline solveursErreur codeDeLaRaison(const char *format, const Position *p) {
+    const auto parmi = [format](std::initializer_list<const char *> textes) {
+        for (const char *t : textes)
+            if (format == t) return true;
+        return false;
+    };
+    solveursErreur e{SOLVEURS_FICHIER_MAL_FORME, 0, p != nullptr ? p->ligne : 0, p != nullptr ? p->colonne : 0, 0};
+    if (parmi({msg::kNpyConversion, msg::kNpyConversionArrondie, msg::kMmArrondis}))
+        e = solveursErreur{};
+    else if (parmi({msg::kStricteSysteme, msg::kStricteLecture}))
+        e = solveursErreur{SOLVEURS_LECTURE, 0, e.ligne, e.colonne, errno};
+    else if (format == msg::kEcritureSysteme)
+        e = solveursErreur{SOLVEURS_ECRITURE, 0, 0, 0, errno};
+    else if (parmi({msg::kStricteMemoireMatrice, msg::kStricteMemoireNombre, msg::kNpyMemoireEnTete,
+                    msg::kEcritureMemoire}))
+        e = solveursErreur{SOLVEURS_MEMOIRE, 0, 0, 0, 0};
+    else if (format == msg::kFormatInconnu)
+        e = solveursErreur{SOLVEURS_FORMAT_INCONNU, 0, 0, 0, 0};
+    return e;
+}
+
 // Writes a reason into the caller's buffer, cut to fit and terminated;
-// nothing without a buffer.
+// nothing without a buffer. Each reason sets its code, with or without a
+// buffer.
 class Raison {
 public:
     Raison(char *texte, std::size_t taille) : texte_(texte), taille_(taille) {}
 
-    void ecrire(const char *texte) const {
+    // A text of its own: nothing to clear the buffer, the code given else.
+    void ecrire(const char *texte, int code = SOLVEURS_SUCCES) const {
+        if (code != SOLVEURS_SUCCES) noter(code);
         if (texte_ != nullptr && taille_ > 0) std::snprintf(texte_, taille_, "%s", texte);
     }
 
@@ -316,6 +343,7 @@ public:
     // format with its arguments.
     template <typename... Args>
     void ecrire(const char *nom, const Position *p, const char *format, Args... args) const {
+        noter(codeDeLaRaison(format, p));
         if (texte_ == nullptr || taille_ == 0) return;
         const int n = p != nullptr ? std::snprintf(texte_, taille_, msg::kStrictePosition, nom, p->ligne, p->colonne)
                                    : std::snprintf(texte_, taille_, msg::kStricteNom, nom);
@@ -336,6 +364,8 @@ public:
     // arguments (the binary formats, which have no lines).
     template <typename... Args>
     void ecrireOctet(const char *nom, long long octet, const char *format, Args... args) const {
+        const Position p{0, octet};
+        noter(codeDeLaRaison(format, &p));
         if (texte_ == nullptr || taille_ == 0) return;
         const int n = std::snprintf(texte_, taille_, msg::kNpyPosition, nom, octet);
         if (n < 0 || static_cast<std::size_t>(n) >= taille_ - 1) return;
@@ -508,6 +538,7 @@ protected:
     bool sansErreur() {
         if (source_.erreur() == 0) return true;
         const Position ici = source_.position();
+        errno = source_.erreur();
         raison_.ecrire(nom_, &ici, msg::kStricteLecture, std::strerror(source_.erreur()));
         return false;
     }

@@ -185,7 +185,7 @@ namespace {
 
 matrice *lireFluxFormat(FILE *flux, const char *nom, int format, Raison r) {
     if (flux == nullptr) {
-        r.ecrire(msg::kStricteFluxNul);
+        r.ecrire(msg::kStricteFluxNul, SOLVEURS_ARGUMENT_NUL);
         return nullptr;
     }
     return lireFormat(flux, nom != nullptr ? nom : msg::kStricteFluxSansNom, format, r);
@@ -193,7 +193,7 @@ matrice *lireFluxFormat(FILE *flux, const char *nom, int format, Raison r) {
 
 matrice *lireFichierFormat(const char *file, int format, Raison r) {
     if (file == nullptr) {
-        r.ecrire(msg::kStricteFichierNul);
+        r.ecrire(msg::kStricteFichierNul, SOLVEURS_ARGUMENT_NUL);
         return nullptr;
     }
     std::FILE *flux = std::fopen(file, "rb");
@@ -211,22 +211,26 @@ matrice *lireFichierFormat(const char *file, int format, Raison r) {
 // The functions of a format clear the reason first; the older two leave the
 // caller's buffer as it was on success (save a conversion's note).
 matrice *solveurs_chargerMatriceFluxFormat(FILE *flux, const char *nom, int format, char *raison, size_t taille) noexcept {
+    solveurs::Appel appel;
     const Raison r(raison, taille);
     r.ecrire("");
     return lireFluxFormat(flux, nom, format, r);
 }
 
 matrice *solveurs_chargerMatriceFormat(const char *file, int format, char *raison, size_t taille) noexcept {
+    solveurs::Appel appel;
     const Raison r(raison, taille);
     r.ecrire("");
     return lireFichierFormat(file, format, r);
 }
 
 matrice *solveurs_chargerMatriceFlux(FILE *flux, const char *nom, char *raison, size_t taille) noexcept {
+    solveurs::Appel appel;
     return lireFluxFormat(flux, nom, SOLVEURS_FORMAT_AUTO, Raison(raison, taille));
 }
 
 matrice *solveurs_chargerMatrice(const char *file, char *raison, size_t taille) noexcept {
+    solveurs::Appel appel;
     return lireFichierFormat(file, SOLVEURS_FORMAT_AUTO, Raison(raison, taille));
 }
 

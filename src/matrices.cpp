@@ -71,16 +71,18 @@ matrice *nouvelleMatrice(int s_x, int s_y, double def, const matrice *source = n
 }  // namespace
 
 matrice *solveurs_constructMatrice(int s_x, int s_y, double def) noexcept {
+    solveurs::Appel appel;
     if (s_x < 0 || s_y < 0) {
-        solveurs::signaler(solveurs::msg::kTailleInvalide, s_x, s_y);
+        solveurs::signaler(SOLVEURS_TAILLE_INVALIDE, solveurs::msg::kTailleInvalide, s_x, s_y);
         return nullptr;
     }
     matrice *m = nouvelleMatrice(s_x, s_y, def);
-    if (m == nullptr) solveurs::signaler(solveurs::msg::kMemoireInsuffisante, s_x, s_y);
+    if (m == nullptr) solveurs::signaler(SOLVEURS_MEMOIRE, solveurs::msg::kMemoireInsuffisante, s_x, s_y);
     return m;
 }
 
 void solveurs_freeMatrice(matrice *base) noexcept {
+    solveurs::Appel appel;
     if (base == nullptr) return;
     libererColonnes(base->values, base->size_x);
     std::free(base);
@@ -89,19 +91,22 @@ void solveurs_freeMatrice(matrice *base) noexcept {
 using solveurs::argumentNul;
 
 matrice *solveurs_copy(const matrice *base) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(base, "base")) return nullptr;
     matrice *res = nouvelleMatrice(base->size_x, base->size_y, 0.0, base);
-    if (res == nullptr) solveurs::signaler(solveurs::msg::kMemoireInsuffisante, base->size_x, base->size_y);
+    if (res == nullptr) solveurs::signaler(SOLVEURS_MEMOIRE, solveurs::msg::kMemoireInsuffisante, base->size_x, base->size_y);
     return res;
 }
 
 void solveurs_resetMatrice(matrice *m, double val) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(m, "m")) return;
     for (int x = 0; x < m->size_x; x++)
         for (int y = 0; y < m->size_y; y++) m->values[x][y] = val;
 }
 
 matrice *solveurs_id(int k) noexcept {
+    solveurs::Appel appel;
     matrice *res = solveurs_constructMatrice(k, k, 0.0);
     if (res == nullptr) return nullptr;
     for (int i = 0; i < k; i++) res->values[i][i] = 1.0;
@@ -114,30 +119,44 @@ bool dedans(int x, int y, const matrice *m) { return x >= 0 && x < m->size_x && 
 
 }  // namespace
 
-int solveurs_isPosValide(int x, int y, const matrice *m) noexcept { return !argumentNul(m, "m") && dedans(x, y, m); }
+int solveurs_isPosValide(int x, int y, const matrice *m) noexcept {
+    solveurs::Appel appel;
+    return !argumentNul(m, "m") && dedans(x, y, m);
+}
 
 double solveurs_get(int x, int y, const matrice *m) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(m, "m")) return 0.0;
     if (dedans(x, y, m)) return m->values[x][y];
-    solveurs::signaler(solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
+    solveurs::signaler(solveursErreur{SOLVEURS_CASE_INVALIDE, 0, y, x, 0}, solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
     return 0.0;
 }
 
 int solveurs_set(int x, int y, double v, matrice *m) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(m, "m")) return 0;
     if (dedans(x, y, m)) {
         m->values[x][y] = v;
         return 1;
     }
-    solveurs::signaler(solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
+    solveurs::signaler(solveursErreur{SOLVEURS_CASE_INVALIDE, 0, y, x, 0}, solveurs::msg::kCaseInvalide, x, y, m->size_x, m->size_y);
     return 0;
 }
 
-double solveurs_getMath(int y, int x, const matrice *m) noexcept { return solveurs_get(x - 1, y - 1, m); }
+double solveurs_getMath(int y, int x, const matrice *m) noexcept {
+    solveurs::Appel appel;
+    return solveurs_get(x - 1, y - 1, m);
+}
 
-int solveurs_setMath(int y, int x, double v, matrice *m) noexcept { return solveurs_set(x - 1, y - 1, v, m); }
+int solveurs_setMath(int y, int x, double v, matrice *m) noexcept {
+    solveurs::Appel appel;
+    return solveurs_set(x - 1, y - 1, v, m);
+}
 
-int solveurs_isSquare(const matrice *m) noexcept { return !argumentNul(m, "m") && m->size_x == m->size_y; }
+int solveurs_isSquare(const matrice *m) noexcept {
+    solveurs::Appel appel;
+    return !argumentNul(m, "m") && m->size_x == m->size_y;
+}
 
 namespace {
 
@@ -158,6 +177,7 @@ bool nonNul(const double *col, int debut, int fin) {
 
 // The triangle tests read only inside the matrix, so they read directly.
 int solveurs_isTriangInf(const matrice *m) noexcept {
+    solveurs::Appel appel;
     if (!solveurs_isSquare(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
         if (nonNul(m->values[x], 0, x)) return 0;
@@ -165,6 +185,7 @@ int solveurs_isTriangInf(const matrice *m) noexcept {
 }
 
 int solveurs_isTriangSup(const matrice *m) noexcept {
+    solveurs::Appel appel;
     if (!solveurs_isSquare(m)) return 0;
     for (int x = 0; x < m->size_x; x++)
         if (nonNul(m->values[x], x + 1, m->size_y)) return 0;
@@ -172,6 +193,7 @@ int solveurs_isTriangSup(const matrice *m) noexcept {
 }
 
 matrice *solveurs_transpose(const matrice *A) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A")) return nullptr;
     matrice *B = solveurs_constructMatrice(A->size_y, A->size_x, 0.0);
     if (B == nullptr) return nullptr;
@@ -198,13 +220,14 @@ void multiplyAvecLignesManquantes(const matrice *A, const matrice *B, matrice *r
 }  // namespace
 
 matrice *solveurs_multiply(const matrice *A, const matrice *B) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(A, "A") || argumentNul(B, "B")) return nullptr;
     matrice *res = solveurs_constructMatrice(B->size_x, A->size_y, 0.0);
     if (res == nullptr) return nullptr;
     if (A->size_x > B->size_y) {
         multiplyAvecLignesManquantes(A, B, res);
     } else if (!solveurs::kernels::produit(A->size_y, B->size_x, A->size_x, A->values, B->values, res->values)) {
-        solveurs::signaler(solveurs::msg::kMemoireInsuffisante, res->size_x, res->size_y);
+        solveurs::signaler(SOLVEURS_MEMOIRE, solveurs::msg::kMemoireInsuffisante, res->size_x, res->size_y);
         solveurs_freeMatrice(res);
         return nullptr;
     }
@@ -354,12 +377,14 @@ ErreurLecture lireMatrice(std::FILE *in, matrice **out, int *s_x, int *s_y) noex
 }  // namespace solveurs
 
 matrice *solveurs_loadFromFile(const char *file) noexcept {
+    solveurs::Appel appel;
     // Without a path, the way the reader fails: a message and the end.
     if (argumentNul(file, "file")) std::exit(1);
     std::FILE *in = std::fopen(file, "r");
     if (in == nullptr) {
         const int erreur = errno;
-        solveurs::signaler("%s%s%s\n", file, *file != '\0' ? ": " : "", std::strerror(erreur));
+        solveurs::signaler(solveursErreur{SOLVEURS_LECTURE, 0, 0, 0, erreur}, "%s%s%s\n", file, *file != '\0' ? ": " : "",
+                           std::strerror(erreur));
         std::exit(1);
     }
     matrice *res = nullptr;
@@ -372,34 +397,36 @@ matrice *solveurs_loadFromFile(const char *file) noexcept {
         case solveurs::ErreurLecture::aucune:
             return res;
         case solveurs::ErreurLecture::enTete:
-            solveurs::signaler(solveurs::msg::kFichierEnTete, file);
+            solveurs::signaler(SOLVEURS_FICHIER_MAL_FORME, solveurs::msg::kFichierEnTete, file);
             break;
         case solveurs::ErreurLecture::horsLimites:
-            solveurs::signaler(solveurs::msg::kFichierHorsLimites, file);
+            solveurs::signaler(SOLVEURS_FICHIER_MAL_FORME, solveurs::msg::kFichierHorsLimites, file);
             break;
         case solveurs::ErreurLecture::tailleNegative:
-            solveurs::signaler(solveurs::msg::kFichierTailleNegative, file, s_x, s_y);
+            solveurs::signaler(SOLVEURS_FICHIER_MAL_FORME, solveurs::msg::kFichierTailleNegative, file, s_x, s_y);
             break;
         case solveurs::ErreurLecture::memoire:
-            solveurs::signaler(solveurs::msg::kFichierMemoire, file, s_x, s_y);
+            solveurs::signaler(SOLVEURS_MEMOIRE, solveurs::msg::kFichierMemoire, file, s_x, s_y);
             break;
         case solveurs::ErreurLecture::lecture:
-            solveurs::signaler("%s: %s\n", file, std::strerror(erreur != 0 ? erreur : EIO));
+            solveurs::signaler(solveursErreur{SOLVEURS_LECTURE, 0, 0, 0, erreur != 0 ? erreur : EIO}, "%s: %s\n", file,
+                               std::strerror(erreur != 0 ? erreur : EIO));
             break;
         case solveurs::ErreurLecture::corpsVide:
-            solveurs::signaler(solveurs::msg::kFichierCorpsVide, file);
+            solveurs::signaler(SOLVEURS_FICHIER_MAL_FORME, solveurs::msg::kFichierCorpsVide, file);
             break;
         case solveurs::ErreurLecture::sansFin:
-            solveurs::signaler(solveurs::msg::kFichierSansFin, file, solveurs::lecture::kJetonMax);
+            solveurs::signaler(SOLVEURS_FICHIER_MAL_FORME, solveurs::msg::kFichierSansFin, file, solveurs::lecture::kJetonMax);
             break;
         case solveurs::ErreurLecture::tropCourt:
-            solveurs::signaler(solveurs::msg::kFichierTropCourt, file, s_x, s_y);
+            solveurs::signaler(SOLVEURS_FICHIER_MAL_FORME, solveurs::msg::kFichierTropCourt, file, s_x, s_y);
             break;
     }
     std::exit(1);
 }
 
 void solveurs_printMatrice(const matrice *m) noexcept {
+    solveurs::Appel appel;
     if (argumentNul(m, "m")) return;
     std::printf("M(%d,%d) :\n", m->size_x, m->size_y);
     for (int y = 0; y < m->size_y; y++) {

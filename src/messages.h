@@ -1,8 +1,10 @@
 // solveurs: every fixed text the library writes, in one place so its bytes
-// cannot drift. The two texts without a line feed are meant to be followed
-// on the same line by whatever the stream receives next.
+// cannot drift. Every message handed to the receiver ends with its line
+// feed; the readers' reasons, written into the caller's buffer, have none.
 #ifndef SOLVEURS_MESSAGES_H
 #define SOLVEURS_MESSAGES_H
+
+#include <solveurs/erreurs.h>
 
 namespace solveurs::msg {
 
@@ -32,10 +34,10 @@ inline constexpr char kPasTriangInf[] = "L n'est pas triangulaire inférieure.\n
 inline constexpr char kPasTriangSup[] = "L n'est pas triangulaire supérieure.\n";
 inline constexpr char kLignesLb[] = "L et b n'ont pas le même nombre de lignes.\n";
 inline constexpr char kSansColonne[] = "b n'a aucune colonne.\n";
-inline constexpr char kNonCarree[] = "Matrice non carrée";
+inline constexpr char kNonCarree[] = "Matrice non carrée\n";
 inline constexpr char kANonCarree[] = "A non carrée\n";
 inline constexpr char kLignesAb[] = "A et b n'ont pas le même nombre de lignes.\n";
-inline constexpr char kPivotNul[] = "Pivot nul";
+inline constexpr char kPivotNul[] = "Pivot nul\n";
 
 inline constexpr char kNombreFilsInvalide[] = "[ERREUR] NOMBRE DE FILS INVALIDE %d\n";
 // The value quoted is cut to 64 bytes, so that the message always fits.
@@ -182,14 +184,47 @@ inline constexpr char kNpyConversionArrondie[] =
 
 namespace solveurs {
 
-// Formats one message and hands it to the receiver set with setMessagerie,
+// The calling thread's last code (erreurs.h) and how deep it is in the
+// interface: only the outermost call clears the code, so that what a call
+// reports survives the calls it makes on the way (its own constructMatrice
+// after a warning, say). Plain thread-local data without a constructor, in
+// the initial-exec model: one load from the thread pointer, cheap enough
+// for the cell accessors.
+struct EtatDuFil {
+    solveursErreur derniere;
+    int profondeur;
+};
+extern __thread EtatDuFil etatDuFil __attribute__((tls_model("initial-exec")));
+
+// Marks a call of the interface for its whole length.
+class Appel {
+public:
+    Appel() noexcept {
+        if (etatDuFil.profondeur++ == 0) etatDuFil.derniere = solveursErreur{};
+    }
+    ~Appel() { --etatDuFil.profondeur; }
+    Appel(const Appel &) = delete;
+    Appel &operator=(const Appel &) = delete;
+};
+
+// Sets the last code without a message (a result that says why it is what
+// it is: a step that is not positive definite, say).
+inline void noter(const solveursErreur &e) noexcept { etatDuFil.derniere = e; }
+inline void noter(int code, int etape = 0) noexcept { noter(solveursErreur{code, etape, 0, 0, 0}); }
+
+// Formats one message, sets the last code to e (or to the bare code) and
+// hands both to the receiver set with setMessagerie or setMessagerieCodee,
 // standard error by default (messagerie.cpp).
-void signaler(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
+void signaler(const solveursErreur &e, const char *format, ...) noexcept __attribute__((format(printf, 2, 3)));
+void signaler(int code, const char *format, ...) noexcept __attribute__((format(printf, 2, 3)));
+// The same without setting the last code: the BLAS and LAPACK routines,
+// which report through INFO.
+void annoncer(int code, const char *format, ...) noexcept __attribute__((format(printf, 2, 3)));
 
 // Whether an argument is null, with its message (the argument's name) then.
 inline bool argumentNul(const void *arg, const char *nom) noexcept {
     if (arg != nullptr) return false;
-    signaler(msg::kArgumentNul, nom);
+    signaler(SOLVEURS_ARGUMENT_NUL, msg::kArgumentNul, nom);
     return true;
 }
 

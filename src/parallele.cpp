@@ -47,7 +47,7 @@ int depuisEnvironnement() {
     const long n = std::strtol(v, &fin, 10);
     if (errno != 0 || *fin != '\0' || n < 0 || n > kMaxFils) {
         static std::atomic<bool> dit{false};
-        if (!dit.exchange(true)) solveurs::signaler(solveurs::msg::kNombreFilsEnvironnement, v, kMaxFils);
+        if (!dit.exchange(true)) solveurs::signaler(SOLVEURS_NOMBRE_FILS, solveurs::msg::kNombreFilsEnvironnement, v, kMaxFils);
         return 1;
     }
     return resoudre(static_cast<int>(n));
@@ -87,8 +87,9 @@ void preparerEquipe(int fils) noexcept {
 }  // namespace solveurs::kernels
 
 int solveurs_setNombreFils(int n) noexcept {
+    solveurs::Appel appel;
     if (n < 0 || n > kMaxFils) {
-        solveurs::signaler(solveurs::msg::kNombreFilsInvalide, n);
+        solveurs::signaler(SOLVEURS_NOMBRE_FILS, solveurs::msg::kNombreFilsInvalide, n);
         return 0;
     }
     const int fils = resoudre(n);
@@ -97,7 +98,10 @@ int solveurs_setNombreFils(int n) noexcept {
     return 1;
 }
 
-int solveurs_getNombreFils(void) noexcept { return solveurs::kernels::filsPermis(); }
+int solveurs_getNombreFils(void) noexcept {
+    solveurs::Appel appel;
+    return solveurs::kernels::filsPermis();
+}
 
 // The short names, after every call of this unit (noms_courts.h).
 SOLVEURS_NOM_COURT(setNombreFils);

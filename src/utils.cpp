@@ -7,6 +7,7 @@
 #include "noms_courts.h"
 
 void solveurs_getLine(FILE *fichier) noexcept {
+    solveurs::Appel appel;
     if (solveurs::argumentNul(fichier, "fichier")) return;
     int c;
     do {

@@ -1,0 +1,2 @@
+// solveurs: condition (to come).
+#include <solveurs/precision.h>

@@ -1,0 +1,2 @@
+// solveurs: determinant (to come).
+#include <solveurs/precision.h>

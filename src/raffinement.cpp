@@ -1,0 +1,2 @@
+// solveurs: raffinement (to come).
+#include <solveurs/precision.h>
