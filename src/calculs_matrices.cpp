@@ -111,6 +111,29 @@ bool inferieureFinie(int n, const matrice *L) {
     return fini;
 }
 
+// The first step (from 1) whose diagonal cell of W is an exact zero, 0 if
+// none: where a substitution or a factorisation without exchanges divides
+// by zero.
+int diagonaleNulle(int n, const matrice *W) {
+    for (int j = 0; j < n; j++)
+        if (W->values[j][j] == 0.0) return j + 1;
+    return 0;
+}
+
+// The first step (from 1) of a Cholesky factor whose diagonal is not
+// positive (0, NaN: the value under the root was not positive), 0 if none.
+int diagonaleNonPositive(int n, const matrice *L) {
+    for (int j = 0; j < n; j++)
+        if (!(L->values[j][j] > 0.0)) return j + 1;
+    return 0;
+}
+
+// A zero met on the diagonal of a factor: the code with its step, no
+// message (the solvers without exchanges test no pivot, and say nothing).
+void noterDiagonale(int code, int etape) {
+    if (etape > 0) solveurs::noter(code, etape);
+}
+
 using solveurs::argumentNul;
 
 // A pair with both its members, or its message.
@@ -178,6 +201,7 @@ matrice *solveurs_solinf(const matrice *L, const matrice *b) noexcept {
     matrice *res = vecteurNul(n);
     if (res == nullptr) return nullptr;
     k::descente(n, L->values, b->values[0], res->values[0]);
+    noterDiagonale(SOLVEURS_SINGULIERE, diagonaleNulle(n, L));
     return res;
 }
 
@@ -192,6 +216,7 @@ matrice *solveurs_solsup(const matrice *L, const matrice *b) noexcept {
     matrice *res = vecteurNul(n);
     if (res == nullptr) return nullptr;
     k::remontee(n, L->values, b->values[0], res->values[0]);
+    noterDiagonale(SOLVEURS_SINGULIERE, diagonaleNulle(n, L));
     return res;
 }
 
@@ -205,6 +230,8 @@ matrice *solveurs_Cholesky(const matrice *B) noexcept {
     } else if (!k::factoriserCholesky(A->size_x, A->values)) {
         solveurs_freeMatrice(A);
         return sansMemoire(B->size_x, B->size_y);
+    } else {
+        noterDiagonale(SOLVEURS_NON_DEFINIE_POSITIVE, diagonaleNonPositive(A->size_x, A));
     }
     return A;
 }
@@ -244,6 +271,7 @@ matricePair solveurs_FactLU(const matrice *A) noexcept {
             return sansMemoire(n, n);
         }
         separerFacteurs(n, U, L);
+        noterDiagonale(SOLVEURS_PIVOT_NUL, diagonaleNulle(n, U));
     }
     return nouvellePaire(L, U);
 }
@@ -276,10 +304,12 @@ matrice *solveurs_resolutionLU(const matrice *A, const matrice *b) noexcept {
     matrice *W = solveurs_constructMatrice(n, n, 0.0);
     if (W == nullptr) return nullptr;
     matrice *res = nullptr;
-    if (!k::factoriserLU(n, A->values, W->values))
+    if (!k::factoriserLU(n, A->values, W->values)) {
         sansMemoire(n, n);
-    else if (secondMembreAccepte(n, b))
-        res = deuxSubstitutions(W, k::descenteUnite, W, k::remontee, b);
+    } else {
+        noterDiagonale(SOLVEURS_PIVOT_NUL, diagonaleNulle(n, W));
+        if (secondMembreAccepte(n, b)) res = deuxSubstitutions(W, k::descenteUnite, W, k::remontee, b);
+    }
     solveurs_freeMatrice(W);
     return res;
 }
@@ -306,11 +336,13 @@ matrice *solveurs_inverse(const matrice *A) noexcept {
     // message): the result and one copy of the factors, nothing more.
     matrice *final = solveurs_constructMatrice(n, n, 0.0);
     if (final == nullptr) return nullptr;
-    if (!k::factoriserLU(n, A->values, final->values) ||
-        !k::inverserLU(n, final->values, final->values, inferieureFinie(n, final))) {
+    const bool factorisee = k::factoriserLU(n, A->values, final->values);
+    const int pivotNul = factorisee ? diagonaleNulle(n, final) : 0;
+    if (!factorisee || !k::inverserLU(n, final->values, final->values, inferieureFinie(n, final))) {
         solveurs_freeMatrice(final);
         return sansMemoire(n, n);
     }
+    noterDiagonale(SOLVEURS_PIVOT_NUL, pivotNul);
     return final;
 }
 

@@ -121,14 +121,13 @@ struct Methode {
     const char *nom;
     Solveur resoudre;
     bool colonneParColonne;  // its solver reads b's first column only
-    bool refusSansFinDeLigne;  // its refusal ("Pivot nul") leaves the line open
 };
 
 constexpr Methode kMethodes[] = {
-    {"pivot", solveurs_resolutionLUPivot, false, false},
-    {"lu", solveurs_resolutionLU, true, false},
-    {"cholesky", solveurs_ResolutionCholesky, true, false},
-    {"gauss", solveurs_ResolutionGauss, true, true},
+    {"pivot", solveurs_resolutionLUPivot, false},
+    {"lu", solveurs_resolutionLU, true},
+    {"cholesky", solveurs_ResolutionCholesky, true},
+    {"gauss", solveurs_ResolutionGauss, true},
 };
 
 struct Format {
@@ -306,7 +305,6 @@ Matrice solution(const Methode &m, const matrice *A, const matrice *b) {
     }
     Matrice x = resoudre(m, A, b);
     if (!x) {
-        if (m.refusSansFinDeLigne) std::fputc('\n', stderr);
         std::fprintf(stderr, kRefus, m.nom);
         return nullptr;
     }

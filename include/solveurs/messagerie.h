@@ -5,8 +5,9 @@
  * argument, a file that can't be read, exhausted memory...) goes to
  * standard error unless the program asks for it: with a messagerie set, the
  * library hands it each message instead, as the exact bytes standard error
- * would have received (two of them end without a line feed, as on the
- * stream), with the context pointer given with it.
+ * would have received, each ending with its line feed, with the context
+ * pointer given with it. setMessagerieCodee (erreurs.h) sets a receiver that
+ * is handed the message's code too.
  */
 #ifndef SOLVEURS_MESSAGERIE_H
 #define SOLVEURS_MESSAGERIE_H
