@@ -2,10 +2,12 @@
  * solves a small system with each method (and one that needs its rows
  * exchanged with the pivoted LU) and checks the results. */
 #include <solveurs/calculs_matrices.h>
+#include <solveurs/erreurs.h>
 #include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
 #include <solveurs/parallele.h>
+#include <solveurs/precision.h>
 #include <solveurs/utils.h>
 
 #include <math.h>
@@ -19,6 +21,12 @@ static int echecs = 0;
 static void compter(void *contexte, const char *message) {
     size_t *octets = (size_t *)contexte;
     while (*message++ != '\0') (*octets)++;
+}
+
+/* A receiver with codes: keeps the last one. */
+static void garderCode(void *contexte, int code, const char *message) {
+    (void)message;
+    *(int *)contexte = code;
 }
 
 /* x has k columns of n rows, attendu holding them one after the other. */
@@ -164,6 +172,29 @@ int main(void) {
         verifierColonnes("ecrireMatriceFlux/chargerMatriceFluxFormat", relue, cellules, 2, 2);
         freeMatrice(relue);
         if (f != NULL) fclose(f);
+    }
+
+    {
+        /* A refusal's code, read from C, with its step. */
+        int recu = -1;
+        matrice *carre = constructMatrice(2, 2, 1.0);
+        int perm[2];
+        matricePair lu;
+        solveursErreur e;
+        setMessagerieCodee(garderCode, &recu);
+        lu = FactLUPivot(carre, perm);
+        e = detailErreur();
+        if (lu != NULL || derniereErreur() != SOLVEURS_SINGULIERE || e.etape != 2 || recu != SOLVEURS_SINGULIERE ||
+            strcmp(nomErreur(e.code), "SOLVEURS_SINGULIERE") != 0) {
+            printf("FactLUPivot of a singular matrix: code %d, step %d, received %d\n", e.code, e.etape, recu);
+            echecs++;
+        }
+        setMessagerie(NULL, NULL);
+        freeMatrice(carre);
+        if (derniereErreur() != SOLVEURS_SUCCES) {
+            printf("freeMatrice left the code %d\n", derniereErreur());
+            echecs++;
+        }
     }
 
     freeMatrice(A);

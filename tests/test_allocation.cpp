@@ -16,6 +16,7 @@
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
 #include <solveurs/parallele.h>
+#include <solveurs/solveurs.hpp>
 
 #include <unistd.h>
 
@@ -344,6 +345,12 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
         {"resolutionLUPivot", [&] { return un(resolutionLUPivot(g, w)); }},
         {"resolutionLUPivot2", [&] { return un(resolutionLUPivot2(lu, p, w)); }},
         {"inversePivot", [&] { return un(inversePivot(g)); }},
+        {"LUPivot", [&] {
+             // The handle's own allocation too: its failure is said through the receiver.
+             const solveurs::LUPivot h(g);
+             if (!h) return un(nullptr);
+             return std::vector<matrice *>{copy(h.facteurs().premier()), copy(h.facteurs().second())};
+         }},
         {"chargerMatrice", [&] { return un(chargerMatrice(fichier.c_str(), nullptr, 0)); }, true},
         {"chargerMatrice .npy", [&] { return un(chargerMatrice(npyF.c_str(), nullptr, 0)); }, true},
         {"chargerMatrice .npy in C order", [&] { return un(chargerMatrice(npyC.c_str(), nullptr, 0)); }, true},
