@@ -47,6 +47,7 @@ inline constexpr char kArgumentNul[] = "[ERREUR] ARGUMENT NUL : %s\n";
 inline constexpr char kSinguliere[] = "Matrice singulière : pivot nul à l'étape %d.\n";
 inline constexpr char kPermutationInvalide[] = "perm n'est pas une permutation des lignes 0 à %d.\n";
 inline constexpr char kOrdresFacteurs[] = "L et U ne sont pas deux matrices carrées du même ordre.\n";
+inline constexpr char kNormeNegative[] = "normeUnA négative : %g\n";
 
 // The strict reader's reasons (lecture_stricte.cpp): no line feed, the
 // caller decides how to show them. kStrictePosition or kStricteNom comes
