@@ -145,6 +145,19 @@ inline void copierColonnes(int m, int n, double *const *de, double *const *vers)
 // Rows [0, j) of column j of `de` into column j of `vers`, for j < n.
 inline void copierAuDessus(int n, double *const *de, double *const *vers) { noyaux().copierAuDessus(n, de, vers); }
 
+// r = b - A.(x + t) for the n x n A, in twice the working precision, and
+// absolu = |A|.|x|: row i's sum from (b_i, +0.0) over j ascending, each
+// product split exactly into two doubles (Dekker's product on Veltkamp's
+// halves, no fused multiply-add) gathered by exact sums (TwoSum) into a
+// leading and a trailing part, the rounded product with t_j added to the
+// trailing part; r_i is the parts' rounded sum. absolu_i's sum starts at
+// +0.0. t may be null (a zero trailing part, left out). False without
+// workspace (4n doubles); nothing is written then.
+inline bool residu(int n, double *const *A, const double *x, const double *t, const double *b, double *r,
+                   double *absolu) {
+    return noyaux().residu(n, A, x, t, b, r, absolu);
+}
+
 }  // namespace solveurs::kernels
 
 #endif

@@ -37,6 +37,8 @@ struct Noyaux {
     void (*echangerLignes)(int colonnes, double *const *B, int paires, const int *echanges);
     void (*copierColonnes)(int m, int n, double *const *de, double *const *vers);
     void (*copierAuDessus)(int n, double *const *de, double *const *vers);
+    bool (*residu)(int n, double *const *A, const double *x, const double *t, const double *b, double *r,
+                   double *absolu);
 };
 
 namespace portable {
