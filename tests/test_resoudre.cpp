@@ -7,10 +7,12 @@
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
+#include <solveurs/precision.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -31,13 +33,24 @@ constexpr int kSansSolution = 1;
 constexpr int kUsage = 2;
 constexpr int kEntreeIllisible = 3;
 constexpr int kEcritureImpossible = 4;
+constexpr int kHorsTolerance = 5;
 
 const std::string kVoirAide = "Voir « solveurs-resoudre --help ».\n";
-const std::string kUsageLigne = "Usage : solveurs-resoudre [-m METHODE] [-f FORMAT] [-o SORTIE] A b\n";
-const char *const kMethodes[] = {"cholesky", "lu", "gauss", "pivot"};
+const std::string kUsageLigne = "Usage : solveurs-resoudre [-m METHODE] [-f FORMAT] [-o SORTIE] [-r] [-t TOLERANCE] A b\n";
+const char *const kMethodes[] = {"cholesky", "lu", "gauss", "pivot", "raffinee"};
 
 std::string refus(const std::string &methode) {
     return "[ERREUR] RESOLUTION IMPOSSIBLE PAR LA METHODE " + methode + "\n";
+}
+
+std::string pivotNul(int etape, const std::string &methode) {
+    return "[ERREUR] PIVOT NUL A L'ETAPE " + std::to_string(etape) + ", RESOLUTION IMPOSSIBLE PAR LA METHODE " +
+           methode + " (sans échange de lignes ; la méthode pivot en fait)\n";
+}
+
+std::string nonDefinie(int etape) {
+    return "[ERREUR] MATRICE NON DEFINIE POSITIVE : valeur négative ou nulle sous la racine à l'étape " +
+           std::to_string(etape) + ", RESOLUTION IMPOSSIBLE PAR LA METHODE cholesky\n";
 }
 
 std::string nonFinie(const std::string &methode, const std::string &valeur, int ligne, int colonne) {
@@ -75,6 +88,7 @@ std::string texte(const matrice *m) {
 // read one right-hand side are called once per column of b.
 Mat direct(const std::string &methode, const matrice *A, const matrice *b) {
     if (methode == "pivot") return Mat(resolutionLUPivot(A, b));
+    if (methode == "raffinee") return Mat(resolutionRaffinee(A, b, nullptr, nullptr));
     matrice *(*solveur)(const matrice *, const matrice *) noexcept =
         methode == "lu" ? resolutionLU : methode == "cholesky" ? ResolutionCholesky : ResolutionGauss;
     Mat x(constructMatrice(b->size_x, b->size_y, 0.0));
@@ -234,9 +248,13 @@ TEST_F(ResoudreTest, UnsolvableSystemsWriteNothing) {
         {"b_without_column", "lu", kSpd, "0 2\n", "b n'a aucune colonne.\n" + refus("lu")},
         {"singular", "pivot", "2 2\n1 2\n2 4\n", "1 2\n1\n1\n",
          "Matrice singulière : pivot nul à l'étape 1.\n" + refus("pivot")},
-        {"null_pivot", "gauss", kEchange, kEchangeSecond, "Pivot nul\n" + refus("gauss")},
-        {"zero_pivot_untested", "lu", kEchange, kEchangeSecond, nonFinie("lu", "-nan", 1, 1)},
-        {"not_definite", "cholesky", "2 2\n-1 0\n0 1\n", "1 2\n1\n1\n", nonFinie("cholesky", "-nan", 1, 1)},
+        {"singular_refined", "raffinee", "2 2\n1 2\n2 4\n", "1 2\n1\n1\n",
+         "Matrice singulière : pivot nul à l'étape 1.\n" + refus("raffinee")},
+        {"null_pivot", "gauss", kEchange, kEchangeSecond, "Pivot nul\n" + pivotNul(1, "gauss")},
+        {"zero_pivot_untested", "lu", kEchange, kEchangeSecond, pivotNul(1, "lu")},
+        {"zero_pivot_at_second_step", "lu", "3 3\n1 1 0\n1 1 1\n0 1 1\n", "1 3\n1\n1\n1\n", pivotNul(2, "lu")},
+        {"not_definite", "cholesky", "2 2\n-1 0\n0 1\n", "1 2\n1\n1\n", nonDefinie(1)},
+        {"not_definite_at_second_step", "cholesky", "2 2\n1e-17 1\n1 1\n", "1 2\n1\n2\n", nonDefinie(2)},
         {"overflow", "pivot", "1 1\n1e-300\n", "1 1\n1e300\n", nonFinie("pivot", "inf", 1, 1)},
         {"overflow_in_second_column", "lu", "2 2\n1e-300 0\n0 1\n", "2 2\n1 -1e300\n1 1\n",
          nonFinie("lu", "-inf", 1, 2)},
@@ -269,6 +287,69 @@ TEST_F(ResoudreTest, NonFiniteDataGiveTheirNonFiniteSolution) {
         EXPECT_EQ(e.statut, kResolu);
         EXPECT_EQ(e.erreurs, "");
         EXPECT_EQ(e.sortie, c.x);
+    }
+}
+
+// What the program tells of x besides writing it: the warnings, the report
+// (-r), the tolerance (-t) and its status. `erreurs` is matched line by line
+// against patterns, so that the figures the report computes are checked
+// where they are known and their form elsewhere.
+TEST_F(ResoudreTest, WarningsReportAndToleranceTellHowFarXCanBeTrusted) {
+    struct Cas { const char *nom; std::string arguments, A, b, x; int statut; std::vector<std::string> lignes; };
+    const std::string kPetitPivot = "2 2\n1e-17 1\n1 1\n", kPetitPivotB = "1 2\n1\n2\n";
+    const std::string kPresqueSinguliere = "2 2\n1 1\n1 1.0000000000000002\n";
+    const std::string nombre = "[0-9]\\.[0-9]{3}e[-+][0-9]{2}";
+    const std::string colonne = "colonne 1 : résidu " + nombre + ", erreur arrière " + nombre + ", borne de l'erreur " +
+                                nombre;
+    const std::string estimee = " \\(estimée : conditionnement fois erreur arrière\\)";
+    const std::string singuliere = "\\[AVERTISSEMENT\\] MATRICE SINGULIERE A LA PRECISION DE TRAVAIL : "
+                                   "conditionnement estimé 1\\.8e\\+16, aucun chiffre de x n'est sûr";
+    const std::vector<Cas> cas = {
+        // Without row exchanges x = (0, 1) for (1, 1): a third of b is left.
+        {"lu_unstable", "-m lu", kPetitPivot, kPetitPivotB, "1 2\n0\n1\n", kResolu,
+         {"\\[AVERTISSEMENT\\] ERREUR ARRIERE DE 0\\.333 PAR LA METHODE lu, colonne 1 de x : x ne résout "
+          "pas le système à la précision de travail \\(la méthode pivot échange les lignes\\)"}},
+        {"lu_unstable_reported", "-m lu -r", kPetitPivot, kPetitPivotB, "1 2\n0\n1\n", kResolu,
+         {"rapport de la méthode lu, conditionnement estimé 4\\.000e\\+00 \\(1-norme\\)",
+          "\\[AVERTISSEMENT\\] ERREUR ARRIERE DE 0\\.333 PAR LA METHODE lu, colonne 1 de x : .*",
+          "colonne 1 : résidu 1\\.000e\\+00, erreur arrière 3\\.333e-01, borne de l'erreur 1\\.000e\\+00" + estimee}},
+        {"pivot_reported", "-r", kPetitPivot, kPetitPivotB, "1 2\n1\n1\n", kResolu,
+         {"rapport de la méthode pivot, conditionnement estimé 4\\.000e\\+00 \\(1-norme\\)", colonne + estimee}},
+        {"refined_reported", "-m raffinee --rapport", kPetitPivot, kPetitPivotB, "1 2\n1\n1\n", kResolu,
+         {"rapport de la méthode raffinee, conditionnement estimé 4\\.000e\\+00 \\(1-norme\\)",
+          colonne + " \\(étapes de raffinement : [1-9]\\)"}},
+        {"one_line_per_column", "-r -m cholesky", kSpd, kSpdDeuxSeconds, kSpdSolution, kResolu,
+         {"rapport de la méthode cholesky, .*", colonne + estimee,
+          "colonne 2 : résidu " + nombre + ", erreur arrière " + nombre + ", borne .*"}},
+        {"singular_in_practice", "", kPresqueSinguliere, kPetitPivotB, "", kResolu, {singuliere}},
+        {"singular_in_practice_refined", "-m raffinee", kPresqueSinguliere, kPetitPivotB, "", kResolu, {singuliere}},
+        {"within_tolerance", "-m raffinee -t 1e-10", kPetitPivot, kPetitPivotB, "1 2\n1\n1\n", kResolu, {}},
+        {"beyond_tolerance", "-m raffinee -t 1e-20", kPetitPivot, kPetitPivotB, "1 2\n1\n1\n", kHorsTolerance,
+         {"\\[ERREUR\\] BORNE DE L'ERREUR [0-9.e-]+ AU-DELA DE LA TOLERANCE 1e-20, colonne 1 de x"}},
+        {"estimate_beyond_tolerance", "--tolerance=0.5 -m lu", kPetitPivot, kPetitPivotB, "1 2\n0\n1\n",
+         kHorsTolerance,
+         {"\\[AVERTISSEMENT\\] ERREUR ARRIERE DE 0\\.333 .*",
+          "\\[ERREUR\\] BORNE DE L'ERREUR 1 AU-DELA DE LA TOLERANCE 0\\.5, colonne 1 de x"}},
+        {"singular_beyond_tolerance", "-t 1e-3", kPresqueSinguliere, kPetitPivotB, "", kHorsTolerance,
+         {singuliere, "\\[ERREUR\\] BORNE DE L'ERREUR 1 AU-DELA DE LA TOLERANCE 0\\.001, colonne 1 de x"}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ecrire("A.mat", c.A);
+        ecrire("b.mat", c.b);
+        const Execution e = lancer(c.arguments + " A.mat b.mat");
+        EXPECT_EQ(e.statut, c.statut) << e.erreurs;
+        if (!c.x.empty()) {
+            EXPECT_EQ(e.sortie, c.x);
+        }
+        // x is written whatever its bound.
+        EXPECT_NE(e.sortie, "");
+        std::vector<std::string> lignes;
+        std::istringstream flux(e.erreurs);
+        for (std::string l; std::getline(flux, l);) lignes.push_back(l);
+        ASSERT_EQ(lignes.size(), c.lignes.size()) << e.erreurs;
+        for (std::size_t i = 0; i < lignes.size(); i++)
+            EXPECT_TRUE(std::regex_match(lignes[i], std::regex(c.lignes[i]))) << lignes[i] << "\n  against " << c.lignes[i];
     }
 }
 
@@ -315,15 +396,19 @@ TEST_F(ResoudreTest, UnreadableInputGivesTheReadersReason) {
 }
 
 TEST_F(ResoudreTest, BadUsageIsRefusedBeforeAnyFileIsRead) {
-    struct Cas { const char *nom; std::string arguments, erreur; };
-    const std::vector<Cas> cas = {
+    struct Cas { std::string nom, arguments, erreur; };
+    std::vector<Cas> cas = {
         {"unknown_option", "-x A.mat b.mat", "[ERREUR] OPTION INCONNUE : -x\n"},
         {"unknown_option_in_a_cluster", "-hx A.mat b.mat", "[ERREUR] OPTION INCONNUE : -x\n"},
         {"unknown_long_option", "--inconnue A.mat b.mat", "[ERREUR] OPTION INCONNUE : --inconnue\n"},
         {"argument_to_help", "--help=oui", "[ERREUR] OPTION INCONNUE : --help=oui\n"},
         {"method_without_name", "A.mat b.mat -m", "[ERREUR] ARGUMENT MANQUANT POUR L'OPTION -m\n"},
         {"output_without_path", "A.mat b.mat --sortie", "[ERREUR] ARGUMENT MANQUANT POUR L'OPTION --sortie\n"},
-        {"unknown_method", "-m qr A.mat b.mat", "[ERREUR] METHODE INCONNUE : qr (cholesky, lu, pivot ou gauss)\n"},
+        {"unknown_method", "-m qr A.mat b.mat", "[ERREUR] METHODE INCONNUE : qr (cholesky, lu, pivot, raffinee ou gauss)\n"},
+        {"method_by_prefix", "-m raff A.mat b.mat",
+         "[ERREUR] METHODE INCONNUE : raff (cholesky, lu, pivot, raffinee ou gauss)\n"},
+        {"tolerance_without_value", "A.mat b.mat --tolerance", "[ERREUR] ARGUMENT MANQUANT POUR L'OPTION --tolerance\n"},
+        {"argument_to_report", "--rapport=oui A.mat b.mat", "[ERREUR] OPTION INCONNUE : --rapport=oui\n"},
         {"unknown_format", "-f csv A.mat b.mat", "[ERREUR] FORMAT INCONNU : csv (texte, mm, mm-coordonnees ou npy)\n"},
         {"format_by_prefix", "--format=mm-coord A.mat b.mat",
          "[ERREUR] FORMAT INCONNU : mm-coord (texte, mm, mm-coordonnees ou npy)\n"},
@@ -333,6 +418,9 @@ TEST_F(ResoudreTest, BadUsageIsRefusedBeforeAnyFileIsRead) {
         {"three_paths", "A.mat b.mat c.mat", "[ERREUR] DEUX FICHIERS ATTENDUS : A et b\n"},
         {"standard_input_twice", "- -", "[ERREUR] A ET b NE PEUVENT ETRE TOUS DEUX L'ENTREE STANDARD\n"},
     };
+    for (const char *t : {"0", "-1e-8", "abc", "1e-8x", "", "1e-400", "1e400", "inf", "nan"})
+        cas.push_back({t, std::string("-t '") + t + "' A.mat b.mat",
+                       std::string("[ERREUR] TOLERANCE INVALIDE : ") + t + " (un nombre positif attendu)\n"});
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         const Execution e = lancer(c.arguments);
