@@ -197,6 +197,23 @@ int main(void) {
         }
     }
 
+    {
+        /* The estimates and the refined solve, from C: A = [4 2; 2 5] has
+         * ||A||_1 = 7, det 16, ||A^-1||_1 = 7/16 (the estimate is exact at
+         * order 2). */
+        double signe = 0.0, rc;
+        bornesErreur e[1];
+        x = resolutionRaffinee(A, b, e, &rc);
+        verifier("resolutionRaffinee", x, attendu, 2);
+        freeMatrice(x);
+        if (normeUn(A) != 7.0 || normeInf(A) != 7.0 || determinant(A) != 16.0 ||
+            fabs(logDeterminant(A, &signe) - log(16.0)) > 1e-15 || signe != 1.0 || fabs(rcond(A) - 16.0 / 49.0) > 1e-15 ||
+            rc != rcond(A) || e[0].etapes < 1 || e[0].borneNormale > 1e-14) {
+            printf("norms, determinant, rcond or bounds from C\n");
+            echecs++;
+        }
+    }
+
     freeMatrice(A);
     freeMatrice(b);
     if (echecs == 0) printf("C interface: all checks passed\n");
