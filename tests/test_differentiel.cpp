@@ -5,6 +5,7 @@
 // operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -51,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Operations, DifferentialTest, ::testing::ValuesIn(diffe
 //   the plain solves make NaN);
 // - Cholesky's accessor path (more columns than rows) on a positive
 //   definite leading block, where every update is finite and a change in
-//   its last bit shows.
+//   its last bit shows: diagonally dominant blocks, and blocks whose updates
+//   cancel (Hilbert's, and L.L^T for an L of ones with a small diagonal,
+//   whose diagonal updates leave 1e-8 of terms near 1), where a change in
+//   the order of an update's subtractions shows even when it is a single
+//   rounding.
 TEST(DirectedCasesTest, InputsTheDrawsMiss) {
     support::Aleatoire r(support::graine());
     struct Cas {
@@ -71,12 +76,40 @@ TEST(DirectedCasesTest, InputsTheDrawsMiss) {
         cas.push_back({"infinite_multiplier", std::move(A), [](const matrice *m) { return inverse(m); },
                        [](const matrice *m) { return reference::inverse(m); }});
     }
-    for (int m : {4, 17, 33}) {
-        Mat D = r.dominante(m);
+    auto hilbert = [](int m) {
+        Mat H(constructMatrice(m, m, 0.0));
+        for (int x = 0; x < m; x++)
+            for (int y = 0; y < m; y++) H->values[x][y] = 1.0 / (x + y + 1);
+        return H;
+    };
+    auto presqueSinguliere = [&r](int m) {
+        // (L.L^T)(i, j) = sum over k <= min(i, j) of L(i, k) L(j, k), with
+        // L(i, k) = 1 + a small draw below the diagonal and 1e-4 on it.
+        Mat L(constructMatrice(m, m, 0.0)), P(constructMatrice(m, m, 0.0));
+        for (int k = 0; k < m; k++)
+            for (int i = k; i < m; i++) L->values[k][i] = i == k ? 1e-4 : 1.0 + r.uniforme(-1e-3, 1e-3);
+        for (int x = 0; x < m; x++)
+            for (int y = 0; y < m; y++) {
+                long double s = 0.0L;
+                for (int k = 0; k <= std::min(x, y); k++) s += static_cast<long double>(L->values[k][x]) * L->values[k][y];
+                P->values[x][y] = static_cast<double>(s);
+            }
+        return P;
+    };
+    struct Bloc {
+        const char *nom;
+        Mat D;
+    };
+    std::vector<Bloc> blocs;
+    for (int m : {4, 17, 33}) blocs.push_back({"cholesky_more_columns", r.dominante(m)});
+    for (int m : {5, 9}) blocs.push_back({"cholesky_more_columns_hilbert", hilbert(m)});
+    for (int m : {4, 12}) blocs.push_back({"cholesky_more_columns_cancelling", presqueSinguliere(m)});
+    for (auto &bloc : blocs) {
+        const int m = bloc.D->size_x;
         Mat B(constructMatrice(m + 2, m, 0.0));
         for (int x = 0; x < m + 2; x++)
-            for (int y = 0; y < m; y++) B->values[x][y] = x < m ? D->values[x][y] : r.uniforme(-1, 1);
-        cas.push_back({"cholesky_more_columns", std::move(B), [](const matrice *b) { return Cholesky(b); },
+            for (int y = 0; y < m; y++) B->values[x][y] = x < m ? bloc.D->values[x][y] : r.uniforme(-1, 1);
+        cas.push_back({bloc.nom, std::move(B), [](const matrice *b) { return Cholesky(b); },
                        [](const matrice *b) { return reference::Cholesky(b); }});
     }
     for (auto &c : cas) {
@@ -88,7 +121,7 @@ TEST(DirectedCasesTest, InputsTheDrawsMiss) {
         EXPECT_TRUE(support::memesBits(a.get(), b.get()));
         // The Cholesky cases stay finite in their leading block, so every
         // bit of their updates counts.
-        if (std::string(c.nom) == "cholesky_more_columns") {
+        if (std::string(c.nom).rfind("cholesky_more_columns", 0) == 0) {
             for (int x = 0; x < a->size_y; x++)
                 for (int y = x; y < a->size_y; y++) EXPECT_TRUE(std::isfinite(a->values[x][y]));
         }
