@@ -432,8 +432,8 @@ TEST_F(ResoudreTest, BadUsageIsRefusedBeforeAnyFileIsRead) {
 }
 
 // Every name the command line knows, and its near misses: a prefix, a
-// letter more, the wrong case, a trailing space. Only the exact name is
-// taken, whatever getopt would make of the rest.
+// letter more, the wrong case, a trailing space. Not the prefixes of the
+// long options, which getopt_long takes for the option they begin.
 std::vector<std::string> voisins(const std::string &nom) {
     std::string majuscules = nom;
     for (char &c : majuscules) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
