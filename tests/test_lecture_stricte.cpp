@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "lecture_commune.h"
 #include "sous_limite.h"
 #include "support.h"
 
@@ -201,6 +202,46 @@ TEST_F(StrictReaderTest, MalformedFilesAreRefusedWithTheirPosition) {
         EXPECT_EQ(m, nullptr);
         EXPECT_EQ(raison, chemin_ + c.raison);
     }
+}
+
+// A column is one byte (docs/API.md): after é (2 bytes), € (3) or 𝄞 (4)
+// in a remark, the place where the file ends or a number goes wrong counts
+// every byte of them. Remarks are read two ways, their first word whole and
+// the rest a byte at a time, hence each character in both places.
+TEST_F(StrictReaderTest, ColumnsCountBytesAfterMultibyteCharacters) {
+    const std::string unBout = ": fin du fichier après 0 nombres sur 1 (1 lignes de 1 colonnes)";
+    const std::vector<CasMalForme> cas = {
+        {"e_acute_first_word", "1 1 é", ":1:7" + unBout},
+        {"euro_first_word", "1 1 €", ":1:8" + unBout},
+        {"four_bytes_first_word", "1 1 𝄞", ":1:9" + unBout},
+        {"e_acute_later", "1 1 # é", ":1:9" + unBout},
+        {"euro_later", "1 1 # €", ":1:10" + unBout},
+        {"four_bytes_later", "1 1 # 𝄞", ":1:11" + unBout},
+        {"after_a_row", "2 2\n1 2 é€𝄞 # é€𝄞",
+         ":2:26: fin du fichier après 2 nombres sur 4 (2 lignes de 2 colonnes)"},
+        {"bad_number_on_the_next_line", "2 1 é€𝄞\n1 x\n", ":2:3: nombre attendu, trouvé « x »"},
+        {"bad_number_after_the_row_remark", "1 2\n1 # €\nx\n", ":3:1: nombre attendu, trouvé « x »"},
+        // A remark past the bound of a token: the byte where it is refused.
+        {"long_remark", "1 1 # " + [] {
+             std::string r;
+             while (r.size() <= solveurs::lecture::kJetonMax) r += "é€𝄞";
+             return r;
+         }(),
+         ":1:" + std::to_string(7 + solveurs::lecture::kJetonMax) + ": nombre mal formé « … »"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ecrire(c.texte);
+        std::string raison;
+        Mat m = charger(&raison);
+        EXPECT_EQ(m, nullptr);
+        EXPECT_EQ(raison, chemin_ + c.raison);
+    }
+    // The Matrix Market reader counts as the text's.
+    ecrire("%%MatrixMarket matrix array real general\n% é€𝄞");
+    char raison[256] = "";
+    EXPECT_EQ(chargerMatriceFormat(chemin_.c_str(), SOLVEURS_FORMAT_MATRIX_MARKET, raison, sizeof raison), nullptr);
+    EXPECT_EQ(std::string(raison), chemin_ + ":2:12: fin du fichier, ligne des tailles attendue");
 }
 
 TEST_F(StrictReaderTest, FilesThatCannotBeOpenedOrReadGiveTheSystemText) {

@@ -9,6 +9,7 @@
 #include <solveurs/matrices.h>
 #include <solveurs/precision.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -423,6 +424,49 @@ TEST_F(ResoudreTest, BadUsageIsRefusedBeforeAnyFileIsRead) {
                        std::string("[ERREUR] TOLERANCE INVALIDE : ") + t + " (un nombre positif attendu)\n"});
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
+        const Execution e = lancer(c.arguments);
+        EXPECT_EQ(e.statut, kUsage);
+        EXPECT_EQ(e.erreurs, c.erreur + kVoirAide);
+        EXPECT_EQ(e.sortie, "");
+    }
+}
+
+// Every name the command line knows, and its near misses: a prefix, a
+// letter more, the wrong case, a trailing space. Not the prefixes of the
+// long options, which getopt_long takes for the option they begin.
+std::vector<std::string> voisins(const std::string &nom) {
+    std::string majuscules = nom;
+    for (char &c : majuscules) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {nom.substr(0, nom.size() - 1), nom + "s", majuscules, nom + " "};
+}
+
+TEST_F(ResoudreTest, NearMissesOfEveryNameAreRefused) {
+    struct Cas { std::string arguments, erreur; };
+    std::vector<Cas> cas;
+    const auto inconnue = [](const std::string &option) { return "[ERREUR] OPTION INCONNUE : " + option + "\n"; };
+    for (const char *methode : kMethodes)
+        for (const std::string &v : voisins(methode)) {
+            const std::string erreur = "[ERREUR] METHODE INCONNUE : " + v + " (cholesky, lu, pivot, raffinee ou gauss)\n";
+            cas.push_back({"-m '" + v + "' A.mat b.mat", erreur});
+            cas.push_back({"'--methode=" + v + "' A.mat b.mat", erreur});
+        }
+    for (const char *format : {"texte", "mm", "mm-coordonnees", "npy"})
+        for (const std::string &v : voisins(format)) {
+            const std::string erreur = "[ERREUR] FORMAT INCONNU : " + v + " (texte, mm, mm-coordonnees ou npy)\n";
+            cas.push_back({"-f '" + v + "' A.mat b.mat", erreur});
+            cas.push_back({"'--format=" + v + "' A.mat b.mat", erreur});
+        }
+    for (const char *longue : {"methode", "format", "sortie", "rapport", "tolerance", "help"}) {
+        const std::vector<std::string> v = voisins(longue);
+        for (std::size_t i = 1; i < v.size(); i++) cas.push_back({"'--" + v[i] + "' A.mat b.mat", inconnue("--" + v[i])});
+        cas.push_back({"'--" + v[1] + "=1' A.mat b.mat", inconnue("--" + v[1] + "=1")});
+    }
+    for (const char *courte : {"-M", "-F", "-O", "-R", "-T", "-H"}) cas.push_back({std::string(courte) + " A.mat b.mat", inconnue(courte)});
+    // A letter the option does not know, after one that takes no argument.
+    for (const char *groupe : {"-r ", "-h ", "-rs", "-hs"})
+        cas.push_back({std::string("'") + groupe + "' A.mat b.mat", inconnue(std::string("-") + groupe[2])});
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.arguments);
         const Execution e = lancer(c.arguments);
         EXPECT_EQ(e.statut, kUsage);
         EXPECT_EQ(e.erreurs, c.erreur + kVoirAide);
