@@ -238,6 +238,20 @@ bool lireTolerance(const char *texte, double &tolerance) {
     return true;
 }
 
+// The word of the long option getopt_long has just returned: the one before
+// optind, or the one before its argument when that is a word of its own.
+const char *motDeLOption(char **argv, int optind) {
+    return optarg != nullptr && optarg == argv[optind - 1] ? argv[optind - 2] : argv[optind - 1];
+}
+
+// Whether the long option was written whole: getopt_long takes any prefix
+// that is not ambiguous, and a name is a name only when written out.
+bool nomEntier(char **argv, int optind, const char *nom) {
+    const char *mot = motDeLOption(argv, optind) + 2;
+    const std::size_t n = std::strcspn(mot, "=");
+    return std::strlen(nom) == n && std::strncmp(mot, nom, n) == 0;
+}
+
 // Reads the command line into `o`; false after a message for bad usage.
 bool lireOptions(int argc, char **argv, Options &o) {
     static const option longues[] = {
@@ -250,8 +264,13 @@ bool lireOptions(int argc, char **argv, Options &o) {
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, ":m:f:o:rt:h", longues, nullptr)) != -1) {
+    int c, indice = -1;
+    while ((c = getopt_long(argc, argv, ":m:f:o:rt:h", longues, &indice)) != -1) {
+        if (indice >= 0 && !nomEntier(argv, optind, longues[indice].name)) {
+            signalerOption(kOptionInconnue, motDeLOption(argv, optind), 0);
+            return false;
+        }
+        indice = -1;
         switch (c) {
             case 'm':
                 o.methode = nommee(kMethodes, optarg);

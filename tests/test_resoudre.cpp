@@ -432,8 +432,7 @@ TEST_F(ResoudreTest, BadUsageIsRefusedBeforeAnyFileIsRead) {
 }
 
 // Every name the command line knows, and its near misses: a prefix, a
-// letter more, the wrong case, a trailing space. Not the prefixes of the
-// long options, which getopt_long takes for the option they begin.
+// letter more, the wrong case, a trailing space.
 std::vector<std::string> voisins(const std::string &nom) {
     std::string majuscules = nom;
     for (char &c : majuscules) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -458,7 +457,10 @@ TEST_F(ResoudreTest, NearMissesOfEveryNameAreRefused) {
         }
     for (const char *longue : {"methode", "format", "sortie", "rapport", "tolerance", "help"}) {
         const std::vector<std::string> v = voisins(longue);
-        for (std::size_t i = 1; i < v.size(); i++) cas.push_back({"'--" + v[i] + "' A.mat b.mat", inconnue("--" + v[i])});
+        for (const std::string &mot : v) cas.push_back({"'--" + mot + "' A.mat b.mat", inconnue("--" + mot)});
+        // A prefix with its argument in the next word or after '='.
+        cas.push_back({"--" + v[0] + " 1 A.mat b.mat", inconnue("--" + v[0])});
+        cas.push_back({"'--" + v[0] + "=1' A.mat b.mat", inconnue("--" + v[0] + "=1")});
         cas.push_back({"'--" + v[1] + "=1' A.mat b.mat", inconnue("--" + v[1] + "=1")});
     }
     for (const char *courte : {"-M", "-F", "-O", "-R", "-T", "-H"}) cas.push_back({std::string(courte) + " A.mat b.mat", inconnue(courte)});
