@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernels/decoupe.h"
+#include "seuils.h"
 #include "support.h"
 
 namespace {
@@ -177,15 +179,18 @@ Mat valeursSingulieres(int n, double kappa, std::uint64_t graine, bool symetriqu
     return a;
 }
 
-// A lower triangle: random entries under a diagonal of magnitudes from 1
-// to 2 and alternating signs, the condition growing with the order.
-Mat triangleInferieur(int n, std::uint64_t graine) {
+// A lower triangle L.D: L unit lower with random entries below its
+// diagonal, D of alternating signs and magnitudes from 1 to 2, graded down
+// to 1/echelle; the condition grows with the order and the grading.
+Mat triangleInferieur(int n, std::uint64_t graine, double echelle = 1.0) {
     std::mt19937_64 gen(graine);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     Mat t(constructMatrice(n, n, 0.0));
     for (int x = 0; x < n; x++) {
-        t->values[x][x] = (x % 2 == 0 ? 1.0 : -1.0) * (1.5 + u(gen) / 2);
-        for (int y = x + 1; y < n; y++) t->values[x][y] = u(gen);
+        const double d = (x % 2 == 0 ? 1.0 : -1.0) * (1.5 + u(gen) / 2) *
+                         std::pow(echelle, -static_cast<double>(x) / (n > 1 ? n - 1 : 1));
+        t->values[x][x] = d;
+        for (int y = x + 1; y < n; y++) t->values[x][y] = u(gen) * d;
     }
     return t;
 }
@@ -234,6 +239,8 @@ const std::vector<CasCondition> &casCondition() {
         {"lower8", [] { return triangleInferieur(8, 31); }, kLU | kTriangleInf},
         {"lower20", [] { return triangleInferieur(20, 32); }, kLU | kTriangleInf},
         {"lower40", [] { return triangleInferieur(40, 33); }, kLU | kTriangleInf},
+        {"lowerGraded12", [] { return triangleInferieur(12, 34, 1e6); }, kLU | kTriangleInf},
+        {"lowerGraded30", [] { return triangleInferieur(30, 35, 1e8); }, kLU | kTriangleInf},
     };
     return cas;
 }
@@ -313,17 +320,27 @@ TEST_P(ConditionEstimateTest, WithinAFactorThreeAndNeverAnOverestimate) {
 INSTANTIATE_TEST_SUITE_P(Table, ConditionEstimateTest, ::testing::ValuesIn(casCondition()),
                          [](const ::testing::TestParamInfo<CasCondition> &i) { return i.param.nom; });
 
-// Every estimate has the same bits at every thread count (the factors and
-// the solves are those of one thread).
+// The estimate and the determinant have the same bits at every thread count,
+// at an order whose factorisation is shared among threads.
 TEST(ConditionEstimateTest, SameBitsAtEveryThreadCount) {
-    const Mat A = valeursSingulieres(200, 1e8, 41, false);
+    const int n = seuils::ordrePartage(solveurs::kernels::kSeuilTuiles + solveurs::kernels::kColonnesParBloc + 5, 4);
+    support::Aleatoire rnd(support::graine() + static_cast<unsigned>(n));
+    const Mat A = rnd.remplie(n, n);
+    const auto calculs = [&] {
+        double signe = 0.0;
+        const double l = logDeterminant(A.get(), &signe);
+        return std::vector<double>{rcond(A.get()), determinant(A.get()), l, signe};
+    };
     ASSERT_EQ(setNombreFils(1), 1);
-    const double un = rcond(A.get());
-    ASSERT_EQ(setNombreFils(4), 1);
-    const double quatre = rcond(A.get());
+    const std::vector<double> un = calculs();
+    EXPECT_TRUE(un[0] > 0.0 && un[0] < 1.0) << un[0];
+    for (int fils : {2, 3, 4}) {
+        ASSERT_EQ(setNombreFils(fils), 1);
+        const std::vector<double> v = calculs();
+        for (std::size_t i = 0; i < v.size(); i++)
+            EXPECT_EQ(support::bits(v[i]), support::bits(un[i])) << fils << " threads, result " << i;
+    }
     setNombreFils(1);
-    EXPECT_EQ(support::bits(un), support::bits(quatre));
-    EXPECT_TRUE(un > 0.0 && un < 1e-7) << un;
 }
 
 // A power of two times A scales its factors, its norm and the solves
