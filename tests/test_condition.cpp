@@ -593,6 +593,44 @@ Mat diagonale(std::initializer_list<double> d) {
     return m;
 }
 
+Mat diagonaleDe(const std::vector<double> &d) {
+    const int n = static_cast<int>(d.size());
+    Mat m(constructMatrice(n, n, 0.0));
+    for (int i = 0; i < n; i++) m->values[i][i] = d[static_cast<std::size_t>(i)];
+    return m;
+}
+
+std::vector<double> alternes() {
+    std::vector<double> d(150, 1e300);
+    d.insert(d.end(), 150, 1e-300);
+    d.push_back(7.0);
+    return d;
+}
+
+// A product of doubles in quadruple precision, kept as m . 2^e so that it
+// stays in range whatever the order of the factors.
+struct ProduitQ {
+    Quad m = 1;
+    long long e = 0;
+
+    void fois(double v) {
+        const Quad haut = std::ldexp(1.0, 1000), bas = std::ldexp(1.0, -1000);
+        m *= v;
+        for (; absQ(m) > haut; e += 1000) m *= bas;
+        for (; m != 0 && absQ(m) < bas; e -= 1000) m *= haut;
+    }
+    long double logAbs() const {
+        return std::log(std::fabs(static_cast<long double>(m))) + static_cast<long double>(e) * std::log(2.0L);
+    }
+    long double valeur() const { return std::ldexp(static_cast<long double>(m), static_cast<int>(e)); }
+};
+
+ProduitQ produitQ(const std::vector<double> &d) {
+    ProduitQ p;
+    for (double v : d) p.fois(v);
+    return p;
+}
+
 // The matrix whose row i is row perm[i] of the identity.
 Mat permutation(std::initializer_list<int> perm) {
     const int n = static_cast<int>(perm.size());
@@ -634,6 +672,9 @@ struct CasDeterminant {
     // ulp.
     double ulps;
     int etapeSinguliere = 0;
+    // Whether the tolerance of valeur is also times A's condition number:
+    // the factors are those of A + E, |E| <= n eps |L||U|.
+    bool parConditionnement = false;
 };
 
 void PrintTo(const CasDeterminant &c, std::ostream *os) { *os << c.nom; }
@@ -646,12 +687,12 @@ CasDeterminant connu(std::string nom, std::function<Mat()> m, long double det, d
 CasDeterminant hilbertCas(int n) {
     const Quad det = hilbertEntier(n).second;
     return {"hilbertInteger" + std::to_string(n), [n] { return hilbertEntier(n).first; }, static_cast<double>(det),
-            std::log(static_cast<long double>(det)), 1.0, 4.0};
+            std::log(static_cast<long double>(det)), 1.0, 4.0, 0, true};
 }
 
 const std::vector<CasDeterminant> &casDeterminant() {
     const long double l200 = std::log(static_cast<long double>(1e200)), lm200 = std::log(static_cast<long double>(1e-200));
-    const long double ln2 = std::log(2.0L);
+    const long double ln2 = std::log(2.0L), lm300 = std::log(static_cast<long double>(1e-300));
     static const std::vector<CasDeterminant> cas = {
         connu("order0", [] { return Mat(constructMatrice(0, 0, 0.0)); }, 1, 0),
         connu("order1Negative", [] { return lignes({{-3}}); }, -3, 0),
@@ -688,6 +729,11 @@ const std::vector<CasDeterminant> &casDeterminant() {
          std::log(5.0L) + 1200 * ln2, 1.0, 0},
         {"largestFinite", [] { return diagonale({0x1p600, 0x1p423}); }, 0x1p1023, 1023 * ln2, 1.0, 0},
         {"justOverflows", [] { return diagonale({0x1p600, 0x1p424}); }, kInf, 1024 * ln2, 1.0, 0},
+        // 150 pivots of 1e300, then 150 of 1e-300: a product in doubles
+        // would overflow on the way, the determinant is about 7.
+        {"noOverflowOnTheWay", [] { return diagonaleDe(alternes()); },
+         static_cast<double>(produitQ(alternes()).valeur()), produitQ(alternes()).logAbs(), 1.0, 1},
+        {"underflowOrder300", [] { return diagonaleDe(std::vector<double>(300, 1e-300)); }, 0.0, 300 * lm300, 1.0, 1},
         {"underflow", [] { return diagonale({1e-200, 1e-200, 1e-200}); }, 0.0, 3 * lm200, 1.0, 1},
         {"underflowNegative", [] { return diagonale({1e-200, -1e-200}); }, -0.0, 2 * lm200, -1.0, 1},
         {"subnormal", [] { return diagonale({0x1p-600, -0x1p-460}); }, -0x1p-1060, -1060 * ln2, -1.0, 0},
@@ -727,9 +773,7 @@ TEST_P(DeterminantTest, ValueLogarithmAndSign) {
     if (c.ulps == 0 || std::isinf(c.valeur) || c.valeur == 0.0) {
         EXPECT_EQ(support::bits(d), support::bits(c.valeur)) << d << " instead of " << c.valeur;
     } else {
-        // The factors are those of A + E, |E| <= n eps |L||U|: the
-        // determinant's relative error is bounded by the condition number.
-        const double kappa = 1.0 / rcondExact(enQuad(A.get()));
+        const double kappa = c.parConditionnement ? 1.0 / rcondExact(enQuad(A.get())) : 1.0;
         EXPECT_LE(std::fabs(d - c.valeur), c.ulps * n * kEps * kappa * std::fabs(c.valeur))
             << d << " instead of " << c.valeur << ", condition " << kappa;
     }
@@ -754,17 +798,16 @@ TEST_P(DeterminantTest, ValueLogarithmAndSign) {
     std::vector<int> perm(static_cast<std::size_t>(n));
     const Paire lu(FactLUPivot(A.get(), perm.data()));
     ASSERT_NE(lu, nullptr);
-    Quad p = 1;
+    ProduitQ p;
     for (int i = 0; i < n; i++) {
-        p *= lu.get()[1]->values[i][i];
+        p.fois(lu.get()[1]->values[i][i]);
         for (int j = i + 1; j < n; j++)
-            if (perm[i] > perm[j]) p = -p;  // an inversion
+            if (perm[i] > perm[j]) p.m = -p.m;  // an inversion
     }
-    const long double logP = std::log(std::fabs(static_cast<long double>(p)));
-    EXPECT_LE(std::fabs(static_cast<long double>(l) - logP), 2 * n * kEps + ulpLog) << l << " for the pivots' " << logP;
+    EXPECT_LE(std::fabs(static_cast<long double>(l) - p.logAbs()), 2 * n * kEps + ulpLog)
+        << l << " for the pivots' " << p.logAbs();
     if (std::isfinite(d) && std::fabs(d) >= std::numeric_limits<double>::min()) {
-        EXPECT_LE(std::fabs(static_cast<long double>(d) - static_cast<long double>(p)),
-                  (n + 1) * kEps * std::fabs(static_cast<long double>(p)));
+        EXPECT_LE(std::fabs(static_cast<long double>(d) - p.valeur()), (n + 1) * kEps * std::fabs(p.valeur()));
     }
     // From the same factors: the same bits.
     double signeLU = 7.0;
