@@ -343,6 +343,103 @@ TEST(ConditionEstimateTest, SameBitsAtEveryThreadCount) {
     setNombreFils(1);
 }
 
+// Hager's iteration with Higham's alternative vector, as dgecon and dpocon
+// run it (at most five products with C, a stop when the signs repeat or the
+// estimate no longer grows, Hager's test on C^T.sign), here with C itself:
+// the exact inverse of the factors, each product rounded to doubles.
+double hagerHigham(const MatQ &c) {
+    const std::size_t n = c.size();
+    const auto produit = [&](const std::vector<double> &x, bool transposee) {
+        std::vector<double> y(n);
+        for (std::size_t i = 0; i < n; i++) {
+            Quad s = 0;
+            for (std::size_t j = 0; j < n; j++) s += (transposee ? c[j][i] : c[i][j]) * x[j];
+            y[i] = static_cast<double>(s);
+        }
+        return y;
+    };
+    const auto somme = [](const std::vector<double> &x) {
+        double s = 0.0;
+        for (double v : x) s += std::fabs(v);
+        return s;
+    };
+    const auto plusGrand = [&](const std::vector<double> &x) {
+        std::size_t j = 0;
+        for (std::size_t i = 1; i < n; i++)
+            if (std::fabs(x[i]) > std::fabs(x[j])) j = i;
+        return j;
+    };
+    const auto signes = [](const std::vector<double> &x) {
+        std::vector<double> s(x.size());
+        for (std::size_t i = 0; i < x.size(); i++) s[i] = x[i] >= 0.0 ? 1.0 : -1.0;
+        return s;
+    };
+    std::vector<double> y = produit(std::vector<double>(n, 1.0 / static_cast<double>(n)), false);
+    if (n == 1) return std::fabs(y[0]);
+    double est = somme(y);
+    std::vector<double> xi = signes(y);
+    std::size_t j = plusGrand(produit(xi, true));
+    for (int iteration = 2;; iteration++) {
+        std::vector<double> e(n, 0.0);
+        e[j] = 1.0;
+        y = produit(e, false);
+        const double avant = est;
+        est = somme(y);
+        if (signes(y) == xi || est <= avant) break;
+        xi = signes(y);
+        const std::vector<double> z = produit(xi, true);
+        const std::size_t dernier = j;
+        j = plusGrand(z);
+        if (z[dernier] == std::fabs(z[j]) || iteration >= 5) break;
+    }
+    std::vector<double> b(n);
+    for (std::size_t i = 0; i < n; i++)
+        b[i] = (i % 2 == 0 ? 1.0 : -1.0) * (1.0 + static_cast<double>(i) / static_cast<double>(n - 1));
+    const double autre = 2.0 * (somme(produit(b, false)) / (3.0 * static_cast<double>(n)));
+    return autre > est ? autre : est;
+}
+
+// The estimate is that iteration's on the factors it is given, on random
+// matrices of three kinds (where it is within a factor 3 of the truth, and
+// the few where it is not), as the comparison shows: it is not merely close
+// to the truth on matrices where any estimate would be.
+TEST(ConditionEstimateTest, FollowsHagersIterationWithHighamsVector) {
+    std::mt19937_64 gen(20261225u);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int loin = 0, total = 0;
+    for (int k = 0; k < 6000; k++) {
+        const int n = 2 + k % 9, genre = (k / 9) % 3;
+        Mat A(constructMatrice(n, n, 0.0));
+        for (int x = 0; x < n; x++)
+            for (int y = 0; y < n; y++) {
+                const double v = u(gen), signe = u(gen) < 0.0 ? -1.0 : 1.0;
+                A->values[x][y] = genre == 0 ? v : genre == 1 ? signe * std::pow(10.0, 3.0 * v) : signe * (1.0 + 0.01 * v);
+            }
+        std::vector<int> perm(static_cast<std::size_t>(n));
+        const Paire lu(FactLUPivot(A.get(), perm.data()));
+        ASSERT_NE(lu, nullptr);
+        const MatQ c = inverseQ(produitQ(enQuad(lu.get()[0]), enQuad(lu.get()[1])));
+        const double norme = normeUn(A.get());
+        const double attendu = hagerHigham(c);
+        for (const double r : {rcond(A.get()), rcondLU(lu.get(), norme)}) {
+            const double estimation = 1.0 / r / norme;
+            EXPECT_NEAR(estimation, attendu, 1e-9 * attendu) << "case " << k << ", order " << n;
+        }
+        // rcondCholesky on A^T.A + I, whose factor's inverse is C = L^-T.L^-1.
+        Mat At(transpose(A.get()));
+        Mat S(multiply(At.get(), A.get()));
+        for (int i = 0; i < n; i++) S->values[i][i] += 1.0;
+        const Mat L(Cholesky(S.get()));
+        const MatQ l = enQuad(L.get());
+        const double attenduS = hagerHigham(inverseQ(produitQ(l, transposeeQ(l))));
+        const double normeS = normeUn(S.get());
+        EXPECT_NEAR(1.0 / rcondCholesky(L.get(), normeS) / normeS, attenduS, 1e-9 * attenduS) << "case " << k;
+        total++;
+        if (normeUnQ(c) > 3 * static_cast<Quad>(attendu)) loin++;
+    }
+    std::printf("[ rcond    ] %d random matrices, %d estimates more than 3 times below ||A^-1||_1\n", total, loin);
+}
+
 // A power of two times A scales its factors, its norm and the solves
 // exactly: rcond keeps every bit, far from 1 in both directions, as long as
 // no cell of the inverse overflows (no product of ||A|| and the estimate is
