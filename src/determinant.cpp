@@ -195,10 +195,17 @@ Determinant deFacteurs(const matricePair LU, const int *perm) {
     const matrice *L = LU[0], *U = LU[1];
     const int n = L->size_y;
     if (n > 0 && argumentNul(perm, "perm")) return kSansValeur;
-    if (L->size_x != n || U->size_x != n || U->size_y != n) {
+    // The diagonals give the determinant of triangles only: a full L is
+    // refused, and a full U warned of, its upper triangle being used.
+    if (!solveurs_isTriangInf(L)) {
+        solveurs::signaler(SOLVEURS_FORME, "%s", msg::kPasTriangInf);
+        return kSansValeur;
+    }
+    if (U->size_x != n || U->size_y != n) {
         solveurs::signaler(SOLVEURS_FORME, "%s", msg::kOrdresFacteurs);
         return kSansValeur;
     }
+    if (!solveurs_isTriangSup(U)) solveurs::signaler(SOLVEURS_FORME, "%s", msg::kPasTriangSup);
     const double s = signePermutation(n, perm);
     if (s == 0.0) return kSansValeur;
     return evaluer(n, L->values, false, U->values, s);

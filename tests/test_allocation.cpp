@@ -16,6 +16,7 @@
 #include <solveurs/matrices.h>
 #include <solveurs/messagerie.h>
 #include <solveurs/parallele.h>
+#include <solveurs/precision.h>
 #include <solveurs/solveurs.hpp>
 
 #include <unistd.h>
@@ -153,6 +154,20 @@ void recevoir(void *contexte, const char *message) {
 }
 
 std::vector<matrice *> un(matrice *m) { return {m}; }
+
+// The numbers a call gives, as one column made outside the watch (the
+// test's own blocks, neither counted nor failed); a NaN, the refusals'
+// result, as no result.
+std::vector<matrice *> nombres(std::initializer_list<double> v) {
+    for (double e : v)
+        if (e != e) return {nullptr};
+    dansLeCompte = true;
+    matrice *m = constructMatrice(1, static_cast<int>(v.size()), 0.0);
+    dansLeCompte = false;
+    int y = 0;
+    for (double e : v) m->values[0][y++] = e;
+    return {m};
+}
 std::vector<matrice *> paire(matricePair p) {
     if (p == nullptr) return {nullptr};
     std::vector<matrice *> r = {p[0], p[1]};
@@ -326,7 +341,8 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
     };
     const matrice *a = A.get(), *g = G.get(), *v = b.get(), *w = B.get(), *l = L.get(), *u = U.get();
     int *p = perm.data();
-    const Appels appels = {
+    double signe = 0.0;
+    Appels appels = {
         {"constructMatrice", [&] { return un(constructMatrice(n, n, 1.0)); }},
         {"copy", [&] { return un(copy(a)); }},
         {"id", [&] { return un(id(n)); }},
@@ -355,7 +371,19 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
         {"chargerMatrice .npy", [&] { return un(chargerMatrice(npyF.c_str(), nullptr, 0)); }, true},
         {"chargerMatrice .npy in C order", [&] { return un(chargerMatrice(npyC.c_str(), nullptr, 0)); }, true},
         {"chargerMatriceFlux .npy in C order", flux, true},
+        {"determinantLU", [&] { return nombres({determinantLU(lu, p)}); }},
+        {"logDeterminantLU", [&] { return nombres({logDeterminantLU(lu, p, &signe), signe}); }},
     };
+    // Without cells these compute nothing and allocate nothing.
+    const Appels avecCellules = {
+        {"normeInf", [&] { return nombres({normeInf(g)}); }},
+        {"rcondLU", [&] { return nombres({rcondLU(lu, normeUn(g))}); }},
+        {"rcondCholesky", [&] { return nombres({rcondCholesky(l, normeUn(a))}); }},
+        {"rcond", [&] { return nombres({rcond(g)}); }},
+        {"determinant", [&] { return nombres({determinant(g)}); }},
+        {"logDeterminant", [&] { return nombres({logDeterminant(g, &signe), signe}); }},
+    };
+    if (n > 0) appels.insert(appels.end(), avecCellules.begin(), avecCellules.end());
     echouerTourATour(appels, Regime{1, false});
     freeMatrice(lu[0]);
     freeMatrice(lu[1]);
@@ -384,6 +412,7 @@ TEST(AllocationFailureWithThreadsTest, EveryFailureGivesOneThreadsBitsOrNothing)
     ASSERT_NE(lu, nullptr);
     const matrice *a = A.get(), *g = G.get(), *v = b.get(), *w = B.get();
     int *p = perm.data();
+    double signe = 0.0;
     const Appels appels = {
         {"multiply", [&] { return un(multiply(a, g)); }, false, true},
         {"Cholesky", [&] { return un(Cholesky(a)); }, false, true},
@@ -399,6 +428,9 @@ TEST(AllocationFailureWithThreadsTest, EveryFailureGivesOneThreadsBitsOrNothing)
         // whose failure leaves a result.
         {"resolutionLUPivot2", [&] { return un(resolutionLUPivot2(lu.get(), permLu.data(), w)); }, false, true},
         {"inversePivot", [&] { return un(inversePivot(g)); }, false, true},
+        {"rcond", [&] { return nombres({rcond(g)}); }, false, true},
+        {"determinant", [&] { return nombres({determinant(g)}); }, false, true},
+        {"logDeterminant", [&] { return nombres({logDeterminant(g, &signe), signe}); }, false, true},
     };
     echouerTourATour(appels, Regime{fils, true});
     EXPECT_EQ(setNombreFils(1), 1);
