@@ -175,6 +175,19 @@ std::vector<matrice *> paire(matricePair p) {
     return r;
 }
 
+// x of the refined solve, then its rcond and each column's bounds.
+std::vector<matrice *> raffinee(const matrice *A, const matrice *b) {
+    std::vector<bornesErreur> bornes(static_cast<std::size_t>(b->size_x));
+    double rc = 0.0;
+    matrice *x = resolutionRaffinee(A, b, bornes.data(), &rc);
+    if (x == nullptr) return {nullptr};
+    std::vector<matrice *> r = {x};
+    for (const bornesErreur &e : bornes)
+        r.push_back(nombres({e.erreurArriere, e.borneNormale, e.borneComposantes, static_cast<double>(e.etapes)})[0]);
+    r.push_back(nombres({rc})[0]);
+    return r;
+}
+
 // A call; whether it may give no result without a message whatever fails
 // (the strict reader gives its reasons to its caller's buffer); whether some
 // failure must leave it a result (a workspace for threads, whose failure
@@ -235,6 +248,7 @@ void echouerTourATour(const Appels &appels, const Regime &r) {
         recus();
         std::vector<matrice *> attendu = c.appel();  // also warms the kept workspace
         const std::vector<std::string> messagesAttendus = recus();
+        const bool refusAttendu = std::find(attendu.begin(), attendu.end(), nullptr) != attendu.end();
         ASSERT_EQ(setNombreFils(r.fils), 1);
         long k = 1, contournees = 0;
         for (;; k++) {
@@ -283,7 +297,10 @@ void echouerTourATour(const Appels &appels, const Regime &r) {
                                             messagesAttendus.end())
                         << "failing allocation " << k << ": " << e;
                 }
-                EXPECT_TRUE(memoireDite || c.muet || taille == kBlocDePaire)
+                // A refused input may get round a failure and come to its
+                // refusal all the same, with its messages.
+                const bool memeRefus = refusAttendu && m == messagesAttendus;
+                EXPECT_TRUE(memoireDite || c.muet || taille == kBlocDePaire || memeRefus)
                     << "failing allocation " << k << " (" << taille << " bytes): no result, no message";
             }
             if (!echec) break;
@@ -371,6 +388,7 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
         {"chargerMatrice .npy", [&] { return un(chargerMatrice(npyF.c_str(), nullptr, 0)); }, true},
         {"chargerMatrice .npy in C order", [&] { return un(chargerMatrice(npyC.c_str(), nullptr, 0)); }, true},
         {"chargerMatriceFlux .npy in C order", flux, true},
+        {"resolutionRaffinee", [&] { return raffinee(g, w); }},
         {"determinantLU", [&] { return nombres({determinantLU(lu, p)}); }},
         {"logDeterminantLU", [&] { return nombres({logDeterminantLU(lu, p, &signe), signe}); }},
     };
@@ -392,6 +410,52 @@ TEST_P(AllocationFailureTest, EveryFailureIsCleanAndNothingLeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, AllocationFailureTest, ::testing::Values(0, 1, 3, 40));
+
+// The refusals that come after the call has allocated (a singular matrix
+// found while factoring, a permutation checked in a table of its own, a
+// file refused once read, a pivot below the threshold): with and without a
+// failing allocation, nothing left once refused.
+void refusTourATour(int n) {
+    support::Aleatoire rnd(support::graine() + static_cast<unsigned>(n));
+    Mat S = rnd.remplie(n, n), b = rnd.remplie(2, n), D = rnd.dominante(n);
+    for (int x = 0; x < n; x++) S->values[x][n - 1] = S->values[x][0];  // rows 0 and n-1 equal
+    Mat Z(copy(D.get()));
+    Z->values[0][0] = 0.0;  // no pivot without exchanges
+    support::Paire lu(FactLU(D.get()));
+    std::vector<int> doublon(static_cast<std::size_t>(n), 0);
+    const std::string fichier = ::testing::TempDir() + "refus-" + std::to_string(getpid()) + "-" + std::to_string(n);
+    std::ofstream(fichier + ".mat") << n << " " << n << "\n1 2\nx\n";
+    std::ofstream(fichier + ".mtx") << "%%MatrixMarket matrix array real general\n" << n << " " << n << "\n1\n";
+    std::ofstream(fichier + ".npy", std::ios::binary) << std::string("\x93NUMPY\x01\x00\x10\x00{'descr': '<f8'", 27);
+    const matrice *s = S.get(), *v = b.get(), *z = Z.get();
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    int *p = perm.data();
+    double signe = 0.0;
+    const Appels appels = {
+        {"FactLUPivot, singular", [&] { return paire(FactLUPivot(s, p)); }},
+        {"resolutionLUPivot, singular", [&] { return un(resolutionLUPivot(s, v)); }},
+        {"inversePivot, singular", [&] { return un(inversePivot(s)); }},
+        {"resolutionRaffinee, singular", [&] { return raffinee(s, v); }},
+        {"LUPivot, singular", [&] { return un(solveurs::LUPivot(s) ? id(1) : nullptr); }},
+        {"resolutionLUPivot2, not a permutation", [&] { return un(resolutionLUPivot2(lu.get(), doublon.data(), v)); }},
+        {"trigGauss, pivot below the threshold", [&] { return paire(trigGauss(z, v)); }},
+        {"ResolutionGauss, pivot below the threshold", [&] { return un(ResolutionGauss(z, v)); }},
+        {"chargerMatrice, malformed text", [&] { return un(chargerMatrice((fichier + ".mat").c_str(), nullptr, 0)); }, true},
+        {"chargerMatrice, short Matrix Market", [&] { return un(chargerMatrice((fichier + ".mtx").c_str(), nullptr, 0)); }, true},
+        {"chargerMatrice, cut .npy header", [&] { return un(chargerMatrice((fichier + ".npy").c_str(), nullptr, 0)); }, true},
+        {"logDeterminant, singular: a result", [&] { return nombres({logDeterminant(s, &signe), signe}); }},
+    };
+    echouerTourATour(appels, Regime{1, false});
+    for (const char *e : {".mat", ".mtx", ".npy"}) std::remove((fichier + e).c_str());
+}
+
+// A singular matrix needs two equal rows and a third.
+TEST(AllocationRefusalTest, RefusalsLeaveNothingAllocated) {
+    for (int n : {3, 40}) {
+        SCOPED_TRACE("order " + std::to_string(n));
+        refusTourATour(n);
+    }
+}
 
 // Three threads allowed, each watched call made on a thread of its own, at
 // an order past every threshold: the factorisations in tiles (two blocks
@@ -429,6 +493,7 @@ TEST(AllocationFailureWithThreadsTest, EveryFailureGivesOneThreadsBitsOrNothing)
         {"resolutionLUPivot2", [&] { return un(resolutionLUPivot2(lu.get(), permLu.data(), w)); }, false, true},
         {"inversePivot", [&] { return un(inversePivot(g)); }, false, true},
         {"rcond", [&] { return nombres({rcond(g)}); }, false, true},
+        {"resolutionRaffinee", [&] { return raffinee(g, w); }, false, true},
         {"determinant", [&] { return nombres({determinant(g)}); }, false, true},
         {"logDeterminant", [&] { return nombres({logDeterminant(g, &signe), signe}); }, false, true},
     };

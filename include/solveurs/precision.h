@@ -42,7 +42,8 @@ SOLVEURS_FONCTION(double, rcond, (const matrice *A));
 /* The determinant of a square A, from its factors with row exchanges (the
  * pair and perm of FactLUPivot, or A itself factored here), and the
  * logarithm of its absolute value with its sign (-1, 0 or 1 in *signe), as
- * NumPy's slogdet: no overflow or underflow on the way, the product of the
+ * NumPy's slogdet (signe may be null: the sign is then not written): no
+ * overflow or underflow on the way, the product of the
  * pivots kept as a fraction and a power of two; determinant overflows to
  * an infinity or underflows to 0 only when the determinant itself does. A
  * singular A: 0, *signe 0 and a logarithm of -infinity, with the code
