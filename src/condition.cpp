@@ -14,13 +14,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "kernels/kernels.h"
+#include "facteurs_pivotes.h"
 #include "messages.h"
 #include "noms_courts.h"
 
 namespace {
 
-namespace k = solveurs::kernels;
 namespace msg = solveurs::msg;
 using solveurs::argumentNul;
 
@@ -336,24 +335,10 @@ double solveurs_rcond(const matrice *A) noexcept {
     if (!std::isfinite(normeUnA)) return kNaN;
     // The kernel itself, not FactLUPivot: a singular A is a result here
     // (0 and its code), not a refusal with a message.
-    auto *perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n)));
-    if (perm == nullptr) return sansMemoire(n, n);
-    matrice *W = solveurs_constructMatrice(n, n, 0.0);
-    double r = kNaN;
-    if (W != nullptr) {
-        const int etape = k::factoriserLUPivot(n, A->values, W->values, perm);
-        if (etape == -2) {
-            sansMemoire(n, n);
-        } else if (etape >= 0) {
-            solveurs::noter(SOLVEURS_SINGULIERE, etape + 1);
-            r = 0.0;
-        } else {
-            r = rcondFacteurs(Facteurs{n, W->values, true, W->values}, normeUnA);
-        }
-    }
-    solveurs_freeMatrice(W);
-    std::free(perm);
-    return r;
+    const solveurs::FacteursPivotes f(A);
+    if (f.etat() == solveurs::FacteursPivotes::singuliere) return 0.0;
+    if (f.etat() == solveurs::FacteursPivotes::sansMemoire) return kNaN;
+    return rcondFacteurs(Facteurs{n, f.W(), true, f.W()}, normeUnA);
 }
 
 // The short names, after every call of this unit (noms_courts.h).

@@ -12,13 +12,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "kernels/kernels.h"
+#include "facteurs_pivotes.h"
 #include "messages.h"
 #include "noms_courts.h"
 
 namespace {
 
-namespace k = solveurs::kernels;
 namespace msg = solveurs::msg;
 using solveurs::argumentNul;
 
@@ -221,28 +220,11 @@ Determinant deMatrice(const matrice *A) {
     }
     const int n = A->size_x;
     if (n == 0) return {1.0, 0.0, 1.0};
-    auto *perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n)));
-    if (perm == nullptr) {
-        sansMemoire(n, n);
-        return kSansValeur;
-    }
-    matrice *W = solveurs_constructMatrice(n, n, 0.0);
-    Determinant d = kSansValeur;
-    if (W != nullptr) {
-        const int etape = k::factoriserLUPivot(n, A->values, W->values, perm);
-        if (etape == -2) {
-            sansMemoire(n, n);
-        } else if (etape >= 0) {
-            solveurs::noter(SOLVEURS_SINGULIERE, etape + 1);
-            d = kSinguliere;
-        } else {
-            const double s = signePermutation(n, perm);
-            if (s != 0.0) d = evaluer(n, W->values, true, W->values, s);
-        }
-    }
-    solveurs_freeMatrice(W);
-    std::free(perm);
-    return d;
+    const solveurs::FacteursPivotes f(A);
+    if (f.etat() == solveurs::FacteursPivotes::singuliere) return kSinguliere;
+    if (f.etat() == solveurs::FacteursPivotes::sansMemoire) return kSansValeur;
+    const double s = signePermutation(n, f.perm());
+    return s != 0.0 ? evaluer(n, f.W(), true, f.W(), s) : kSansValeur;
 }
 
 double logarithmeEtSigne(const Determinant &d, double *signe) {

@@ -169,6 +169,27 @@ inline std::string caseInvalide(int x, int y, int sx, int sy) {
     return buf;
 }
 
+// What a receiver was handed: setMessagerieCodee(recevoir, &recus), or
+// setMessagerie(recevoirTexte, &recus) for the text alone.
+struct Recus {
+    std::vector<int> codes;
+    std::string texte;
+    int appels = 0;
+};
+
+inline void recevoir(void *contexte, int code, const char *message) {
+    auto *r = static_cast<Recus *>(contexte);
+    r->codes.push_back(code);
+    r->texte += message;
+    r->appels++;
+}
+
+inline void recevoirTexte(void *contexte, const char *message) {
+    auto *r = static_cast<Recus *>(contexte);
+    r->texte += message;
+    r->appels++;
+}
+
 // The seed of the random suites: SOLVEURS_SEED replays a failure.
 inline std::uint64_t graine() {
     const char *s = std::getenv("SOLVEURS_SEED");

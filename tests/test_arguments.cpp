@@ -166,17 +166,8 @@ struct Parametres<R (*)(A...) noexcept> {
 const std::map<std::string, std::vector<int>> kInterface = {SOLVEURS_FONCTIONS_INTERFACE(SOLVEURS_PARAMETRES)};
 #undef SOLVEURS_PARAMETRES
 
-// What the receiver was handed.
-struct Recus {
-    std::vector<int> codes;
-    std::string texte;
-};
-
-void recevoir(void *contexte, int code, const char *message) {
-    auto *r = static_cast<Recus *>(contexte);
-    r->codes.push_back(code);
-    r->texte += message;
-}
+using support::Recus;
+using support::recevoir;
 
 // The code a call left, read before its result is released.
 thread_local std::optional<int> codeVu;

@@ -472,16 +472,8 @@ TEST(ConditionEstimateTest, ScalingByAPowerOfTwoKeepsEveryBit) {
 
 // --- Refusals and edge cases, with their codes and messages ------------------
 
-struct Recus {
-    std::vector<int> codes;
-    std::string texte;
-};
-
-void recevoir(void *contexte, int code, const char *message) {
-    auto *r = static_cast<Recus *>(contexte);
-    r->codes.push_back(code);
-    r->texte += message;
-}
+using support::Recus;
+using support::recevoir;
 
 struct CasLimite {
     const char *nom;

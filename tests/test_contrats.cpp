@@ -78,25 +78,9 @@ using support::lignes;
 using support::Mat;
 namespace msg = solveurs::msg;
 
-// What the receivers were handed.
-struct Recus {
-    std::vector<int> codes;
-    std::string texte;
-    int appels = 0;
-};
-
-void recevoirCode(void *contexte, int code, const char *message) {
-    auto *r = static_cast<Recus *>(contexte);
-    r->codes.push_back(code);
-    r->texte += message;
-    r->appels++;
-}
-
-void recevoirTexte(void *contexte, const char *message) {
-    auto *r = static_cast<Recus *>(contexte);
-    r->texte += message;
-    r->appels++;
-}
+using support::Recus;
+using support::recevoir;
+using support::recevoirTexte;
 
 // In a process the call ends (loadFromFile), the receiver compares the one
 // message it gets and says so on stderr before the end.
@@ -338,7 +322,7 @@ TEST(MessageContractTest, EachReachesBothReceiversWholeWithItsCodeAndLineFeed) {
             continue;
         }
         Recus avecCode, sansCode;
-        setMessagerieCodee(recevoirCode, &avecCode);
+        setMessagerieCodee(recevoir, &avecCode);
         m.appel();
         setMessagerie(recevoirTexte, &sansCode);
         m.appel();

@@ -29,17 +29,8 @@ using support::colonne;
 using support::lignes;
 using support::Mat;
 
-// What the receiver with codes was handed during one call.
-struct Recus {
-    std::vector<int> codes;
-    std::string texte;
-};
-
-void recevoir(void *contexte, int code, const char *message) {
-    auto *r = static_cast<Recus *>(contexte);
-    r->codes.push_back(code);
-    r->texte += message;
-}
+using support::Recus;
+using support::recevoir;
 
 struct Cas {
     const char *nom;
