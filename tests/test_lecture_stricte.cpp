@@ -65,6 +65,7 @@ protected:
         *raison = tampon;
         return m;
     }
+    void refuser(const std::vector<struct CasMalForme> &cas) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -128,6 +129,18 @@ struct CasMalForme {
     std::string texte;
     std::string raison;  // after the path
 };
+
+// Each file refused, with its reason.
+void StrictReaderTest::refuser(const std::vector<CasMalForme> &cas) const {
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ecrire(c.texte);
+        std::string raison;
+        Mat m = charger(&raison);
+        EXPECT_EQ(m, nullptr);
+        EXPECT_EQ(raison, chemin_ + c.raison);
+    }
+}
 
 TEST_F(StrictReaderTest, MalformedFilesAreRefusedWithTheirPosition) {
     const std::vector<CasMalForme> cas = {
@@ -194,14 +207,7 @@ TEST_F(StrictReaderTest, MalformedFilesAreRefusedWithTheirPosition) {
         {"word_strtod_reads_inf_of", "1 1\n5\ninformation\n",
          ":3:1: nombre après la fin de la matrice (1 lignes de 1 colonnes), trouvé « information »"},
     };
-    for (const auto &c : cas) {
-        SCOPED_TRACE(c.nom);
-        ecrire(c.texte);
-        std::string raison;
-        Mat m = charger(&raison);
-        EXPECT_EQ(m, nullptr);
-        EXPECT_EQ(raison, chemin_ + c.raison);
-    }
+    refuser(cas);
 }
 
 // A column is one byte (docs/API.md): after é (2 bytes), € (3) or 𝄞 (4)
@@ -229,14 +235,7 @@ TEST_F(StrictReaderTest, ColumnsCountBytesAfterMultibyteCharacters) {
          }(),
          ":1:" + std::to_string(7 + solveurs::lecture::kJetonMax) + ": nombre mal formé « … »"},
     };
-    for (const auto &c : cas) {
-        SCOPED_TRACE(c.nom);
-        ecrire(c.texte);
-        std::string raison;
-        Mat m = charger(&raison);
-        EXPECT_EQ(m, nullptr);
-        EXPECT_EQ(raison, chemin_ + c.raison);
-    }
+    refuser(cas);
     // The Matrix Market reader counts as the text's.
     ecrire("%%MatrixMarket matrix array real general\n% é€𝄞");
     char raison[256] = "";

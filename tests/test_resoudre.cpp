@@ -142,6 +142,14 @@ protected:
         return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, sortie.empty() ? lire(out) : "", lire(chemin("stderr"))};
     }
 
+    // Bad usage: its message, the pointer to the help, status 2, no output.
+    void refuserLUsage(const std::string &arguments, const std::string &erreur) const {
+        const Execution e = lancer(arguments);
+        EXPECT_EQ(e.statut, kUsage);
+        EXPECT_EQ(e.erreurs, erreur + kVoirAide);
+        EXPECT_EQ(e.sortie, "");
+    }
+
     std::string dossier_;
 };
 
@@ -424,10 +432,7 @@ TEST_F(ResoudreTest, BadUsageIsRefusedBeforeAnyFileIsRead) {
                        std::string("[ERREUR] TOLERANCE INVALIDE : ") + t + " (un nombre positif attendu)\n"});
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
-        const Execution e = lancer(c.arguments);
-        EXPECT_EQ(e.statut, kUsage);
-        EXPECT_EQ(e.erreurs, c.erreur + kVoirAide);
-        EXPECT_EQ(e.sortie, "");
+        refuserLUsage(c.arguments, c.erreur);
     }
 }
 
@@ -469,10 +474,7 @@ TEST_F(ResoudreTest, NearMissesOfEveryNameAreRefused) {
         cas.push_back({std::string("'") + groupe + "' A.mat b.mat", inconnue(std::string("-") + groupe[2])});
     for (const auto &c : cas) {
         SCOPED_TRACE(c.arguments);
-        const Execution e = lancer(c.arguments);
-        EXPECT_EQ(e.statut, kUsage);
-        EXPECT_EQ(e.erreurs, c.erreur + kVoirAide);
-        EXPECT_EQ(e.sortie, "");
+        refuserLUsage(c.arguments, c.erreur);
     }
 }
 
