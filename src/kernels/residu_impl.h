@@ -14,7 +14,9 @@ constexpr double kScinder = 134217729.0;  // 2^27 + 1
 // Above this magnitude the split's product by kScinder could overflow: the
 // factor is cut at 2^-28 times itself, then scaled back (both exact).
 constexpr double kGrandScinde = 0x1p995;
-constexpr int kLignesResidu = 256;
+// A thread's piece of the residual: the rows of one of the factorisation's
+// update tasks (decoupe.h), from which the tests derive the orders to check.
+constexpr int kLignesResidu = kLignesParTache;
 
 struct Moities {
     double haut, bas;
