@@ -6,7 +6,7 @@
 //                     [--precision 200,1000] [--essais T] [--lapack liblapack.so]
 //
 // Cost: one right-hand side, one thread, the median wall time of R calls
-// after one warm-up, every input made once per order and every buffer
+// after one warm-up (ours in turn, with the median ratio of each pair), every input made once per order and every buffer
 // allocated outside the timed region (LAPACK's inputs, which it overwrites,
 // copied in before each call, untimed). The matrix is uniform in [-1, 1].
 //
@@ -108,17 +108,16 @@ matrice *conditionnee(int n, double cond, std::mt19937_64 &gen) {
 }
 
 template <typename F>
-double mediane(int repetitions, F &&f) {
+double duree(F &&f) {
+    const auto t0 = std::chrono::steady_clock::now();
     f();
-    std::vector<double> t;
-    for (int r = 0; r < repetitions; r++) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(t.begin(), t.end());
-    const std::size_t k = t.size() / 2;
-    return t.size() % 2 == 1 ? t[k] : 0.5 * (t[k - 1] + t[k]);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double mediane(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t k = v.size() / 2;
+    return v.size() % 2 == 1 ? v[k] : 0.5 * (v[k - 1] + v[k]);
 }
 
 // dgesvx's workspace and outputs, allocated once per order.
@@ -139,15 +138,25 @@ struct EspaceX {
 };
 
 void couts(const Lapack &l, const std::vector<int> &ordres, int repetitions) {
-    std::printf("| n | resolutionLUPivot ms | resolutionRaffinee ms | ratio | etapes | dgesv ms | dgesvx ms |\n");
+    std::printf("| n | resolutionLUPivot ms | resolutionRaffinee ms | ratio (median of pairs) | etapes | dgesv ms | dgesvx ms |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     std::mt19937_64 gen(42);
     for (int n : ordres) {
         matrice *A = uniforme(n, gen), *b = secondMembre(n, gen);
         bornesErreur bornes{};
         double rc = 0;
-        const double tPivot = mediane(repetitions, [&] { freeMatrice(resolutionLUPivot(A, b)); });
-        const double tRaff = mediane(repetitions, [&] { freeMatrice(resolutionRaffinee(A, b, &bornes, &rc)); });
+        // The two calls in turn, so that a change of the machine's load
+        // falls on both: the median of each and of the ratios of the pairs.
+        std::vector<double> fPivot, fRaff, rapports;
+        for (int k = 0; k <= repetitions; k++) {
+            const double p = duree([&] { freeMatrice(resolutionLUPivot(A, b)); });
+            const double r = duree([&] { freeMatrice(resolutionRaffinee(A, b, &bornes, &rc)); });
+            if (k == 0) continue;  // the warm-up
+            fPivot.push_back(p);
+            fRaff.push_back(r);
+            rapports.push_back(r / p);
+        }
+        const double tPivot = mediane(fPivot), tRaff = mediane(fRaff), rapport = mediane(rapports);
         double tGesv = NAN, tGesvx = NAN;
         if (l.dgesv != nullptr && l.dgesvx != nullptr) {
             const std::vector<double> a0 = colonnes(A), b0(b->values[0], b->values[0] + n);
@@ -179,7 +188,7 @@ void couts(const Lapack &l, const std::vector<int> &ordres, int repetitions) {
             std::sort(fois.begin(), fois.end());
             tGesvx = fois[fois.size() / 2];
         }
-        std::printf("| %d | %.2f | %.2f | %.3f | %d | %.2f | %.2f |\n", n, 1e3 * tPivot, 1e3 * tRaff, tRaff / tPivot,
+        std::printf("| %d | %.2f | %.2f | %.3f | %d | %.2f | %.2f |\n", n, 1e3 * tPivot, 1e3 * tRaff, rapport,
                     bornes.etapes, 1e3 * tGesv, 1e3 * tGesvx);
         std::fflush(stdout);
         freeMatrice(A);
@@ -247,12 +256,6 @@ double erreurNormale(const double *x, const std::vector<Q> &exacte) {
         m = std::max(m, exacte[i] < 0 ? -exacte[i] : exacte[i]);
     }
     return static_cast<double>(d / m);
-}
-
-double mediane(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t k = v.size() / 2;
-    return v.size() % 2 == 1 ? v[k] : 0.5 * (v[k - 1] + v[k]);
 }
 
 void precision(const Lapack &l, const std::vector<int> &ordres, int essais) {
