@@ -64,14 +64,22 @@ bool systemeCarre(const matrice *A, const matrice *b) {
     return true;
 }
 
-// The factors of P.A as FactLUPivot gives them, with their permutation.
+// The factors of P.A as factoriserLUPivot leaves them: W holds U and, below
+// its diagonal, L's multipliers, which the solves read as they are (as
+// resolutionLUPivot does). L with its unit diagonal is copied out for the
+// estimate of rcond, which reads L's lower triangle and U's upper one only:
+// its upper triangle is never written.
 struct Facteurs {
     int n = 0;
     int *perm = nullptr;
-    matrice *paire[2] = {nullptr, nullptr};  // L (unit diagonal), U
+    matrice *W = nullptr;
+    double *stockageL = nullptr;
+    double **colonnesL = nullptr;
+    matrice L{};
     ~Facteurs() {
-        solveurs_freeMatrice(paire[0]);
-        solveurs_freeMatrice(paire[1]);
+        solveurs_freeMatrice(W);
+        std::free(stockageL);
+        std::free(colonnesL);
         std::free(perm);
     }
 };
@@ -79,25 +87,33 @@ struct Facteurs {
 // False after the message of a singular A or of short memory.
 bool factoriser(const matrice *A, Facteurs &f) {
     const int n = f.n = A->size_x;
-    f.perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    f.paire[1] = f.perm != nullptr ? solveurs_constructMatrice(n, n, 0.0) : nullptr;
-    f.paire[0] = f.paire[1] != nullptr ? solveurs_id(n) : nullptr;
-    if (f.paire[0] == nullptr) {
+    const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 1);
+    f.perm = static_cast<int *>(std::malloc(sizeof(int) * m));
+    f.stockageL = static_cast<double *>(std::malloc(sizeof(double) * m * m));
+    f.colonnesL = static_cast<double **>(std::malloc(sizeof(double *) * m));
+    f.W = f.perm != nullptr && f.stockageL != nullptr && f.colonnesL != nullptr ? solveurs_constructMatrice(n, n, 0.0)
+                                                                                 : nullptr;
+    if (f.W == nullptr) {
         sansMemoire(n, n);
         return false;
     }
-    const int etape = k::factoriserLUPivot(n, A->values, f.paire[1]->values, f.perm);
+    const int etape = k::factoriserLUPivot(n, A->values, f.W->values, f.perm);
     if (etape >= 0) solveurs::signaler(solveursErreur{SOLVEURS_SINGULIERE, etape + 1, 0, 0, 0}, msg::kSinguliere, etape);
     if (etape == -2) sansMemoire(n, n);
     if (etape != -1) return false;
-    k::separer(n, f.paire[1]->values, f.paire[0]->values);
+    for (int j = 0; j < n; j++) {
+        double *l = f.colonnesL[j] = f.stockageL + static_cast<std::size_t>(j) * m;
+        const double *w = f.W->values[j];
+        l[j] = 1.0;
+        for (int i = j + 1; i < n; i++) l[i] = w[i];
+    }
+    f.L = matrice{f.colonnesL, n, n};
     return true;
 }
 
-// x = (LU)^-1 P b: resolutionLUPivot's solve (L's unit diagonal divides by
-// 1.0, as there). pb and y are n doubles.
+// x = (LU)^-1 P b: resolutionLUPivot's solve. pb and y are n doubles.
 void resoudre(const Facteurs &f, double *b, double *x, double *pb, double *y) {
-    k::resoudreColonnes(f.n, f.perm, 1, &b, f.paire[0]->values, true, f.paire[1]->values, &x, pb, y);
+    k::resoudreColonnes(f.n, f.perm, 1, &b, f.W->values, true, f.W->values, &x, pb, y);
 }
 
 // The progress of the corrections in one sense (normwise or componentwise).
@@ -277,7 +293,8 @@ matrice *solveurs_resolutionRaffinee(const matrice *A, const matrice *b, bornesE
     }
     const Travail w{espace, espace + n, espace + 2L * n, espace + 3L * n, espace + 4L * n, espace + 5L * n};
     // An order 0 has nothing to estimate, as LAPACK's dgecon says.
-    const double rcond = n > 0 ? solveurs_rcondLU(f.paire, solveurs_normeUn(A)) : 1.0;
+    matrice *paire[2] = {&f.L, f.W};
+    const double rcond = n > 0 ? solveurs_rcondLU(paire, solveurs_normeUn(A)) : 1.0;
     bool ok = solveurs_derniereErreur() != SOLVEURS_MEMOIRE;
     const bool malConditionnee = !(rcond >= kEps);
     for (int j = 0; j < colonnes && ok; j++) {

@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
+#include <solveurs/precision.h>
 
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,13 @@ void melanger(const matrice *m) {
             std::memcpy(&u, &v, sizeof u);
             h = (h ^ u) * 1099511628211ull;
         }
+}
+
+void melanger(double v) {
+    if (std::isnan(v)) v = std::nan("");
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    h = (h ^ u) * 1099511628211ull;
 }
 
 // "n,n,...": the numbers up to the first thing that is not one.
@@ -130,6 +138,20 @@ std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
             return n * n * colonnesAuSeuil(static_cast<int>(n)) >= (travail > kSeuilProduit ? travail : kSeuilProduit);
         });
     }
+    // The residual of the refined solve: rows in blocks of one update task,
+    // the first three block boundaries, and for each count the first order
+    // that sets that many threads to work (about a dozen multiply-adds a
+    // term, n^2 terms), where there are more blocks than threads.
+    for (long j = 1; j <= 3; j++) autour(j * kLignesParTache);
+    for (int f : fils) {
+        const long t = f == 0 ? processeurs() : f;
+        if (t < 2) continue;
+        for (long n = kLignesParTache + 1; n <= laPlusLarge; n++)
+            if (12.0 * n * n >= t * kTravailParFil) {
+                autour(n);
+                break;
+            }
+    }
     // The inverse: its threshold and the first multiples of its blocks of
     // right-hand sides from there.
     autour(kSeuilInverse);
@@ -198,6 +220,45 @@ int main(int argc, char **argv) {
             std::free(p);
         }
         for (int i : perm) h = (h ^ static_cast<std::uint64_t>(i)) * 1099511628211ull;
+        // The refined solve with its bounds, the norms, the condition's
+        // estimates and the determinant.
+        std::vector<bornesErreur> bornes(2);
+        double rcondG = 0.0, signe = 0.0;
+        matrice *b2 = constructMatrice(2, n, 0.0);
+        for (int y = 0; y < n; y++) {
+            b2->values[0][y] = b->values[0][y];
+            b2->values[1][y] = u(gen);
+        }
+        matrice *xr = resolutionRaffinee(G, b2, bornes.data(), &rcondG);
+        melanger(xr);
+        freeMatrice(xr);
+        freeMatrice(b2);
+        for (const bornesErreur &e : bornes) {
+            melanger(e.erreurArriere);
+            melanger(e.borneNormale);
+            melanger(e.borneComposantes);
+            h = (h ^ static_cast<std::uint64_t>(e.etapes)) * 1099511628211ull;
+        }
+        melanger(rcondG);
+        melanger(normeUn(G));
+        melanger(normeInf(G));
+        melanger(rcond(G));
+        melanger(rcond(A));
+        matricePair facteurs = FactLUPivot(G, perm.data());
+        if (facteurs != nullptr) {
+            melanger(rcondLU(facteurs, normeUn(G)));
+            melanger(determinantLU(facteurs, perm.data()));
+            freeMatrice(facteurs[0]);
+            freeMatrice(facteurs[1]);
+            std::free(facteurs);
+        }
+        matrice *L = Cholesky(A);
+        melanger(rcondCholesky(L, normeUn(A)));
+        freeMatrice(L);
+        melanger(determinant(G));
+        melanger(logDeterminant(G, &signe));
+        melanger(signe);
+        melanger(determinant(A));
         freeMatrice(G);
         std::printf("%d %016llx\n", n, static_cast<unsigned long long>(h));
         freeMatrice(A);

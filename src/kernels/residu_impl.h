@@ -14,7 +14,9 @@ constexpr double kScinder = 134217729.0;  // 2^27 + 1
 // Above this magnitude the split's product by kScinder could overflow: the
 // factor is cut at 2^-28 times itself, then scaled back (both exact).
 constexpr double kGrandScinde = 0x1p995;
-constexpr int kLignesResidu = 256;
+// A thread's piece of the residual: the rows of one of the factorisation's
+// update tasks (decoupe.h), from which the tests derive the orders to check.
+constexpr int kLignesResidu = kLignesParTache;
 
 struct Moities {
     double haut, bas;
@@ -53,8 +55,46 @@ inline void ligneResidu(int n, double *const *A, int i, const double *xh, const 
     absolu = somme;
 }
 
-// Rows [i0, i1) of the residual, four at a time. xh and xl are the halves
-// of -x, nx = -x, nt = -t.
+// The multipliers of one column j of the block: the halves of -x_j, -x_j,
+// -t_j and |x_j|, in every lane.
+struct ColonneResidu {
+    v4 h2, l2, x, t, absx;
+};
+
+template <bool AvecQueue>
+__attribute__((always_inline)) inline ColonneResidu colonneResidu(int j, const double *xh, const double *xl,
+                                                                  const double *nx, const double *nt) {
+    const v4 x = diffuser(nx[j]);
+    return {diffuser(xh[j]), diffuser(xl[j]), x, diffuser(AvecQueue ? nt[j] : 0.0), valeurAbsolue(x)};
+}
+
+// One term a * x_j of four rows: ligneResidu's operations, lane by lane.
+template <bool AvecQueue>
+__attribute__((always_inline)) inline void termeResidu(v4 av, const ColonneResidu &c, v4 &haut, v4 &bas,
+                                                       v4 &somme) {
+    const v4 absa = valeurAbsolue(av);
+    const i4 masque = absa > diffuser(kGrandScinde);
+    const v4 s0 = choisir(masque, av * diffuser(0x1p-28), av);
+    const v4 cs = diffuser(kScinder) * s0;
+    v4 h1 = cs - (cs - s0);
+    v4 l1 = s0 - h1;
+    h1 = choisir(masque, h1 * diffuser(0x1p28), h1);
+    l1 = choisir(masque, l1 * diffuser(0x1p28), l1);
+    const v4 p = av * c.x;
+    const v4 q = l1 * c.l2 - (((p - h1 * c.h2) - l1 * c.h2) - h1 * c.l2);
+    const v4 s = haut + p;
+    const v4 w = s - haut;
+    const v4 e = (haut - (s - w)) + (p - w);
+    v4 terme = e + q;
+    if (AvecQueue) terme = terme + av * c.t;
+    haut = s;
+    bas = bas + terme;
+    somme = somme + absa * c.absx;
+}
+
+// Rows [i0, i1) of the residual, four at a time, two columns at a time
+// (each row still takes its terms for j ascending). xh and xl are the
+// halves of -x, nx = -x, nt = -t.
 template <bool AvecQueue>
 void blocResidu(int n, double *const *A, int i0, int i1, const double *xh, const double *xl, const double *nx,
                 const double *nt, const double *b, double *r, double *absolu) {
@@ -65,33 +105,29 @@ void blocResidu(int n, double *const *A, int i0, int i1, const double *xh, const
         ranger(bas + 4 * v, diffuser(0.0));
         ranger(somme + 4 * v, diffuser(0.0));
     }
-    const v4 grand = diffuser(kGrandScinde), reduire = diffuser(0x1p-28), agrandir = diffuser(0x1p28);
-    const v4 scinde = diffuser(kScinder);
-    for (int j = 0; j < n; j++) {
-        const double *a = A[j] + i0;
-        const v4 h2 = diffuser(xh[j]), l2 = diffuser(xl[j]), x = diffuser(nx[j]), t = diffuser(AvecQueue ? nt[j] : 0.0);
-        const v4 absx = valeurAbsolue(x);
+    int j = 0;
+    for (; j + 1 < n; j += 2) {
+        const double *a0 = A[j] + i0, *a1 = A[j + 1] + i0;
+        const ColonneResidu c0 = colonneResidu<AvecQueue>(j, xh, xl, nx, nt);
+        const ColonneResidu c1 = colonneResidu<AvecQueue>(j + 1, xh, xl, nx, nt);
         for (int v = 0; v < vecteurs; v++) {
-            const v4 av = charger(a + 4 * v);
-            const v4 absa = valeurAbsolue(av);
-            const i4 masque = absa > grand;
-            const v4 s0 = choisir(masque, av * reduire, av);
-            const v4 c = scinde * s0;
-            v4 h1 = c - (c - s0);
-            v4 l1 = s0 - h1;
-            h1 = choisir(masque, h1 * agrandir, h1);
-            l1 = choisir(masque, l1 * agrandir, l1);
-            const v4 p = av * x;
-            const v4 q = l1 * l2 - (((p - h1 * h2) - l1 * h2) - h1 * l2);
-            const v4 hv = charger(haut + 4 * v);
-            const v4 s = hv + p;
-            const v4 w = s - hv;
-            const v4 e = (hv - (s - w)) + (p - w);
-            v4 terme = e + q;
-            if (AvecQueue) terme = terme + av * t;
-            ranger(haut + 4 * v, s);
-            ranger(bas + 4 * v, charger(bas + 4 * v) + terme);
-            ranger(somme + 4 * v, charger(somme + 4 * v) + absa * absx);
+            v4 hv = charger(haut + 4 * v), bv = charger(bas + 4 * v), sv = charger(somme + 4 * v);
+            termeResidu<AvecQueue>(charger(a0 + 4 * v), c0, hv, bv, sv);
+            termeResidu<AvecQueue>(charger(a1 + 4 * v), c1, hv, bv, sv);
+            ranger(haut + 4 * v, hv);
+            ranger(bas + 4 * v, bv);
+            ranger(somme + 4 * v, sv);
+        }
+    }
+    if (j < n) {
+        const double *a0 = A[j] + i0;
+        const ColonneResidu c0 = colonneResidu<AvecQueue>(j, xh, xl, nx, nt);
+        for (int v = 0; v < vecteurs; v++) {
+            v4 hv = charger(haut + 4 * v), bv = charger(bas + 4 * v), sv = charger(somme + 4 * v);
+            termeResidu<AvecQueue>(charger(a0 + 4 * v), c0, hv, bv, sv);
+            ranger(haut + 4 * v, hv);
+            ranger(bas + 4 * v, bv);
+            ranger(somme + 4 * v, sv);
         }
     }
     for (int v = 0; v < vecteurs; v++) {
