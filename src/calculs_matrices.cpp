@@ -15,6 +15,7 @@
 
 #include "kernels/kernels.h"
 #include "messages.h"
+#include "systeme.h"
 #include "noms_courts.h"
 
 namespace {
@@ -423,25 +424,6 @@ matrice *facteursPivot(const matrice *A, int *perm) {
     return W;
 }
 
-// The checks of a square system and its right-hand sides, in argument
-// order; one message, for the first that fails.
-bool systemeCarre(const matrice *A, const matrice *b) {
-    if (argumentNul(A, "A") || argumentNul(b, "b")) return false;
-    if (!solveurs_isSquare(A)) {
-        ecrireForme(msg::kANonCarree);
-        return false;
-    }
-    if (b->size_y != A->size_x) {
-        ecrireForme(msg::kLignesAb);
-        return false;
-    }
-    if (b->size_x == 0) {
-        ecrireForme(msg::kSansColonne);
-        return false;
-    }
-    return true;
-}
-
 // Whether perm holds each of 0 .. n-1 exactly once, with its message when
 // it does not (or when there is no memory to tell).
 bool permutationAcceptee(int n, const int *perm) {
@@ -481,6 +463,25 @@ matrice *resoudreColonnes(int n, const int *perm, const matrice *b, const matric
 }
 
 }  // namespace
+
+// The checks of a square system and its right-hand sides, in argument
+// order; one message, for the first that fails.
+bool solveurs::systemeCarre(const matrice *A, const matrice *b) noexcept {
+    if (argumentNul(A, "A") || argumentNul(b, "b")) return false;
+    if (!solveurs_isSquare(A)) {
+        ecrireForme(msg::kANonCarree);
+        return false;
+    }
+    if (b->size_y != A->size_x) {
+        ecrireForme(msg::kLignesAb);
+        return false;
+    }
+    if (b->size_x == 0) {
+        ecrireForme(msg::kSansColonne);
+        return false;
+    }
+    return true;
+}
 
 matricePair solveurs_FactLUPivot(const matrice *A, int *perm) noexcept {
     solveurs::Appel appel;
@@ -539,7 +540,7 @@ matrice *solveurs_resolutionLUPivot2(const matricePair LU, const int *perm, cons
 
 matrice *solveurs_resolutionLUPivot(const matrice *A, const matrice *b) noexcept {
     solveurs::Appel appel;
-    if (!systemeCarre(A, b)) return nullptr;
+    if (!solveurs::systemeCarre(A, b)) return nullptr;
     const int n = A->size_x;
     int *perm = nouvellePermutation(n);
     if (perm == nullptr) return sansMemoire(n, n);

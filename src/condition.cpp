@@ -12,8 +12,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 
+#include "condition.h"
 #include "facteurs_pivotes.h"
 #include "messages.h"
 #include "noms_courts.h"
@@ -49,10 +51,23 @@ private:
     bool nan_ = false;
 };
 
-// Each sum from +0.0, down the column in increasing row.
+// Each sum from +0.0, down the column in increasing row; four columns at a
+// time, each its own chain of additions (the same bits, not one long chain).
 double normeUnColonnes(int sx, int sy, double *const *a) {
     Maximum m;
-    for (int x = 0; x < sx; x++) {
+    int x = 0;
+    for (; x + 4 <= sx; x += 4) {
+        const double *c0 = a[x], *c1 = a[x + 1], *c2 = a[x + 2], *c3 = a[x + 3];
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int y = 0; y < sy; y++) {
+            s0 = s0 + std::fabs(c0[y]);
+            s1 = s1 + std::fabs(c1[y]);
+            s2 = s2 + std::fabs(c2[y]);
+            s3 = s3 + std::fabs(c3[y]);
+        }
+        for (double s : {s0, s1, s2, s3}) m.ajouter(s);
+    }
+    for (; x < sx; x++) {
         const double *c = a[x];
         double s = 0.0;
         for (int y = 0; y < sy; y++) s = s + std::fabs(c[y]);
@@ -74,11 +89,28 @@ struct Facteurs {
 // --- The four triangular solves, in place on x ---------------------------
 // Column-oriented for T.x = b (each solved entry is subtracted down its
 // column, the columns in order), as dot products down the columns for
-// T^T.x = b (each sum from +0.0 in increasing row).
+// T^T.x = b: each sum from +0.0, over the entries already solved first (in
+// increasing row for the upper triangle, decreasing for the lower one),
+// four columns' sums side by side, then over the rows of their block.
 
-// T.x = b, T the lower triangle of the columns t.
+// T.x = b, T the lower triangle of the columns t. Four columns at a time:
+// their block's entries solved, then each entry below takes the four
+// subtractions in column order, as it would column after column.
 void descente(int n, double *const *t, bool unite, double *x) {
-    for (int j = 0; j < n; j++) {
+    int j0 = 0;
+    for (; j0 + 4 <= n; j0 += 4) {
+        const double *c0 = t[j0], *c1 = t[j0 + 1], *c2 = t[j0 + 2], *c3 = t[j0 + 3];
+        if (!unite) x[j0] = x[j0] / c0[j0];
+        x[j0 + 1] = x[j0 + 1] - c0[j0 + 1] * x[j0];
+        if (!unite) x[j0 + 1] = x[j0 + 1] / c1[j0 + 1];
+        x[j0 + 2] = (x[j0 + 2] - c0[j0 + 2] * x[j0]) - c1[j0 + 2] * x[j0 + 1];
+        if (!unite) x[j0 + 2] = x[j0 + 2] / c2[j0 + 2];
+        x[j0 + 3] = ((x[j0 + 3] - c0[j0 + 3] * x[j0]) - c1[j0 + 3] * x[j0 + 1]) - c2[j0 + 3] * x[j0 + 2];
+        if (!unite) x[j0 + 3] = x[j0 + 3] / c3[j0 + 3];
+        const double x0 = x[j0], x1 = x[j0 + 1], x2 = x[j0 + 2], x3 = x[j0 + 3];
+        for (int i = j0 + 4; i < n; i++) x[i] = (((x[i] - c0[i] * x0) - c1[i] * x1) - c2[i] * x2) - c3[i] * x3;
+    }
+    for (int j = j0; j < n; j++) {
         const double *c = t[j];
         if (!unite) x[j] = x[j] / c[j];
         const double xj = x[j];
@@ -86,19 +118,43 @@ void descente(int n, double *const *t, bool unite, double *x) {
     }
 }
 
-// T^T.x = b, T the lower triangle of the columns t.
+// T^T.x = b, T the lower triangle of the columns t: columns j0 - 3 .. j0
+// from the last, their sums over rows n - 1 down to j0 + 1, then within.
 void remonteeTransposee(int n, double *const *t, bool unite, double *x) {
-    for (int j = n - 1; j >= 0; j--) {
+    int j0 = n - 1;
+    for (; j0 >= 3; j0 -= 4) {
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        const double *c[4] = {t[j0], t[j0 - 1], t[j0 - 2], t[j0 - 3]};
+        for (int i = n - 1; i > j0; i--)
+            for (int k = 0; k < 4; k++) s[k] = s[k] + c[k][i] * x[i];
+        for (int k = 0; k < 4; k++) {
+            const int j = j0 - k;
+            for (int i = j0; i > j; i--) s[k] = s[k] + c[k][i] * x[i];
+            x[j] = unite ? x[j] - s[k] : (x[j] - s[k]) / c[k][j];
+        }
+    }
+    for (int j = j0; j >= 0; j--) {
         const double *c = t[j];
         double s = 0.0;
-        for (int i = j + 1; i < n; i++) s = s + c[i] * x[i];
+        for (int i = n - 1; i > j; i--) s = s + c[i] * x[i];
         x[j] = unite ? x[j] - s : (x[j] - s) / c[j];
     }
 }
 
-// T.x = b, T the upper triangle of the columns t.
+// T.x = b, T the upper triangle of the columns t, four columns at a time
+// from the last, as descente.
 void remontee(int n, double *const *t, double *x) {
-    for (int j = n - 1; j >= 0; j--) {
+    int j0 = n - 1;
+    for (; j0 >= 3; j0 -= 4) {
+        const double *c0 = t[j0], *c1 = t[j0 - 1], *c2 = t[j0 - 2], *c3 = t[j0 - 3];
+        x[j0] = x[j0] / c0[j0];
+        x[j0 - 1] = (x[j0 - 1] - c0[j0 - 1] * x[j0]) / c1[j0 - 1];
+        x[j0 - 2] = ((x[j0 - 2] - c0[j0 - 2] * x[j0]) - c1[j0 - 2] * x[j0 - 1]) / c2[j0 - 2];
+        x[j0 - 3] = (((x[j0 - 3] - c0[j0 - 3] * x[j0]) - c1[j0 - 3] * x[j0 - 1]) - c2[j0 - 3] * x[j0 - 2]) / c3[j0 - 3];
+        const double x0 = x[j0], x1 = x[j0 - 1], x2 = x[j0 - 2], x3 = x[j0 - 3];
+        for (int i = 0; i < j0 - 3; i++) x[i] = (((x[i] - c0[i] * x0) - c1[i] * x1) - c2[i] * x2) - c3[i] * x3;
+    }
+    for (int j = j0; j >= 0; j--) {
         const double *c = t[j];
         x[j] = x[j] / c[j];
         const double xj = x[j];
@@ -106,9 +162,22 @@ void remontee(int n, double *const *t, double *x) {
     }
 }
 
-// T^T.x = b, T the upper triangle of the columns t.
+// T^T.x = b, T the upper triangle of the columns t: columns j0 .. j0 + 3,
+// their sums over rows 0 .. j0 - 1, then within.
 void descenteTransposee(int n, double *const *t, double *x) {
-    for (int j = 0; j < n; j++) {
+    int j0 = 0;
+    for (; j0 + 4 <= n; j0 += 4) {
+        double s[4] = {0.0, 0.0, 0.0, 0.0};
+        const double *c[4] = {t[j0], t[j0 + 1], t[j0 + 2], t[j0 + 3]};
+        for (int i = 0; i < j0; i++)
+            for (int k = 0; k < 4; k++) s[k] = s[k] + c[k][i] * x[i];
+        for (int k = 0; k < 4; k++) {
+            const int j = j0 + k;
+            for (int i = j0; i < j; i++) s[k] = s[k] + c[k][i] * x[i];
+            x[j] = (x[j] - s[k]) / c[k][j];
+        }
+    }
+    for (int j = j0; j < n; j++) {
         const double *c = t[j];
         double s = 0.0;
         for (int i = 0; i < j; i++) s = s + c[i] * x[i];
@@ -145,18 +214,28 @@ int diagonaleNulle(const Facteurs &f) {
     return -1;
 }
 
+// Whether the entries [debut, fin) of a column are finite: v - v is +0 for
+// a finite v and NaN for an infinity or a NaN, and sums of them stay +0
+// until a NaN comes; four sums side by side, each a short chain.
+bool finis(const double *c, int debut, int fin) {
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    int i = debut;
+    for (; i + 4 <= fin; i += 4)
+        for (int k = 0; k < 4; k++) s[k] = s[k] + (c[i + k] - c[i + k]);
+    for (; i < fin; i++) s[0] = s[0] + (c[i] - c[i]);
+    return (s[0] + s[1]) + (s[2] + s[3]) == 0.0;
+}
+
 bool inferieureFinie(int n, double *const *t, bool unite) {
-    bool fini = true;
     for (int j = 0; j < n; j++)
-        for (int i = unite ? j + 1 : j; i < n; i++) fini = fini && std::isfinite(t[j][i]);
-    return fini;
+        if (!finis(t[j], unite ? j + 1 : j, n)) return false;
+    return true;
 }
 
 bool superieureFinie(int n, double *const *t) {
-    bool fini = true;
     for (int j = 0; j < n; j++)
-        for (int i = 0; i <= j; i++) fini = fini && std::isfinite(t[j][i]);
-    return fini;
+        if (!finis(t[j], 0, j + 1)) return false;
+    return true;
 }
 
 bool facteursFinis(const Facteurs &f) {
@@ -274,6 +353,10 @@ double rcondFacteurs(const Facteurs &f, double normeUnA) {
 }
 
 }  // namespace
+
+double solveurs::rcondFacteurs(int n, double *const *L, bool unite, double *const *U, double normeUnA) noexcept {
+    return ::rcondFacteurs(Facteurs{n, L, unite, U}, normeUnA);
+}
 
 double solveurs_normeUn(const matrice *A) noexcept {
     solveurs::Appel appel;

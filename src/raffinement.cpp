@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "condition.h"
 #include "kernels/kernels.h"
 #include "messages.h"
 #include "noms_courts.h"
+#include "systeme.h"
 
 namespace {
 
@@ -44,42 +46,15 @@ std::nullptr_t sansMemoire(int sx, int sy) {
     return nullptr;
 }
 
-void ecrireForme(const char *texte) { solveurs::signaler(SOLVEURS_FORME, "%s", texte); }
-
-// resolutionLUPivot's checks, in its order and with its messages.
-bool systemeCarre(const matrice *A, const matrice *b) {
-    if (argumentNul(A, "A") || argumentNul(b, "b")) return false;
-    if (!solveurs_isSquare(A)) {
-        ecrireForme(msg::kANonCarree);
-        return false;
-    }
-    if (b->size_y != A->size_x) {
-        ecrireForme(msg::kLignesAb);
-        return false;
-    }
-    if (b->size_x == 0) {
-        ecrireForme(msg::kSansColonne);
-        return false;
-    }
-    return true;
-}
-
 // The factors of P.A as factoriserLUPivot leaves them: W holds U and, below
-// its diagonal, L's multipliers, which the solves read as they are (as
-// resolutionLUPivot does). L with its unit diagonal is copied out for the
-// estimate of rcond, which reads L's lower triangle and U's upper one only:
-// its upper triangle is never written.
+// its diagonal, L's multipliers, which the solves and the estimate of rcond
+// read as they are (L's unit diagonal implied, as resolutionLUPivot does).
 struct Facteurs {
     int n = 0;
     int *perm = nullptr;
     matrice *W = nullptr;
-    double *stockageL = nullptr;
-    double **colonnesL = nullptr;
-    matrice L{};
     ~Facteurs() {
         solveurs_freeMatrice(W);
-        std::free(stockageL);
-        std::free(colonnesL);
         std::free(perm);
     }
 };
@@ -87,12 +62,8 @@ struct Facteurs {
 // False after the message of a singular A or of short memory.
 bool factoriser(const matrice *A, Facteurs &f) {
     const int n = f.n = A->size_x;
-    const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 1);
-    f.perm = static_cast<int *>(std::malloc(sizeof(int) * m));
-    f.stockageL = static_cast<double *>(std::malloc(sizeof(double) * m * m));
-    f.colonnesL = static_cast<double **>(std::malloc(sizeof(double *) * m));
-    f.W = f.perm != nullptr && f.stockageL != nullptr && f.colonnesL != nullptr ? solveurs_constructMatrice(n, n, 0.0)
-                                                                                 : nullptr;
+    f.perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+    f.W = f.perm != nullptr ? solveurs_constructMatrice(n, n, 0.0) : nullptr;
     if (f.W == nullptr) {
         sansMemoire(n, n);
         return false;
@@ -100,15 +71,7 @@ bool factoriser(const matrice *A, Facteurs &f) {
     const int etape = k::factoriserLUPivot(n, A->values, f.W->values, f.perm);
     if (etape >= 0) solveurs::signaler(solveursErreur{SOLVEURS_SINGULIERE, etape + 1, 0, 0, 0}, msg::kSinguliere, etape);
     if (etape == -2) sansMemoire(n, n);
-    if (etape != -1) return false;
-    for (int j = 0; j < n; j++) {
-        double *l = f.colonnesL[j] = f.stockageL + static_cast<std::size_t>(j) * m;
-        const double *w = f.W->values[j];
-        l[j] = 1.0;
-        for (int i = j + 1; i < n; i++) l[i] = w[i];
-    }
-    f.L = matrice{f.colonnesL, n, n};
-    return true;
+    return etape == -1;
 }
 
 // x = (LU)^-1 P b: resolutionLUPivot's solve. pb and y are n doubles.
@@ -280,7 +243,7 @@ bool raffiner(const matrice *A, const Facteurs &f, double *b, double *x, double 
 matrice *solveurs_resolutionRaffinee(const matrice *A, const matrice *b, bornesErreur *bornes,
                                      double *rcondA) noexcept {
     solveurs::Appel appel;
-    if (!systemeCarre(A, b)) return nullptr;
+    if (!solveurs::systemeCarre(A, b)) return nullptr;
     Facteurs f;
     if (!factoriser(A, f)) return nullptr;
     const int n = f.n, colonnes = b->size_x;
@@ -293,8 +256,7 @@ matrice *solveurs_resolutionRaffinee(const matrice *A, const matrice *b, bornesE
     }
     const Travail w{espace, espace + n, espace + 2L * n, espace + 3L * n, espace + 4L * n, espace + 5L * n};
     // An order 0 has nothing to estimate, as LAPACK's dgecon says.
-    matrice *paire[2] = {&f.L, f.W};
-    const double rcond = n > 0 ? solveurs_rcondLU(paire, solveurs_normeUn(A)) : 1.0;
+    const double rcond = n > 0 ? solveurs::rcondFacteurs(n, f.W->values, true, f.W->values, solveurs_normeUn(A)) : 1.0;
     bool ok = solveurs_derniereErreur() != SOLVEURS_MEMOIRE;
     const bool malConditionnee = !(rcond >= kEps);
     for (int j = 0; j < colonnes && ok; j++) {
