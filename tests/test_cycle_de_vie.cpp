@@ -71,7 +71,9 @@ void sansCroissance(int echauffement, int tours, const std::function<void(int)> 
     ASSERT_GT(avant, 0);
     for (int t = 0; t < tours && !::testing::Test::HasFailure(); t++) f(echauffement + t);
     EXPECT_EQ(descripteurs(), fd) << "descriptors after " << tours << " rounds";
+#ifndef SOLVEURS_SOUS_SANITISEURS
     EXPECT_LE(resident() - avant, kMarge) << "resident bytes after " << tours << " rounds, from " << avant;
+#endif
 }
 
 // A directory of its own under TMPDIR (or /tmp), removed with its files.
@@ -127,7 +129,7 @@ constexpr int kColonnes = 40, kLignes = 30;
 // Every reader, on files that are fine (the matrix back, bit for bit) and
 // on files it refuses (missing, malformed in each format: nothing back);
 // loadFromFile on the files that are fine (a refused one ends the process).
-TEST(LifeCycleTest, ReadersLeaveNoDescriptorNorMemory) {
+TEST(LongRunningProcessTest, ReadersLeaveNoDescriptorNorMemory) {
     Repertoire rep;
     ASSERT_TRUE(rep.pret());
     support::Aleatoire r(support::graine());
@@ -183,7 +185,7 @@ TEST(LifeCycleTest, ReadersLeaveNoDescriptorNorMemory) {
 // Every writer over files that exist (each written beside and renamed over
 // it), and refused: a directory that does not exist, a device that is full.
 // Nothing is left beside the files written.
-TEST(LifeCycleTest, WritersLeaveNoDescriptorNorMemoryNorFile) {
+TEST(LongRunningProcessTest, WritersLeaveNoDescriptorNorMemoryNorFile) {
     Repertoire rep;
     ASSERT_TRUE(rep.pret());
     support::Aleatoire r(support::graine());
@@ -214,7 +216,7 @@ TEST(LifeCycleTest, WritersLeaveNoDescriptorNorMemoryNorFile) {
 // calling thread's kept workspace), and orders whose calls go to two
 // threads, with a product whose workspace is larger than a thread keeps
 // (the call's own). Every workspace is given back.
-TEST(LifeCycleTest, SolversWithThreadsGiveBackTheirWorkspaces) {
+TEST(LongRunningProcessTest, SolversWithThreadsGiveBackTheirWorkspaces) {
     ASSERT_EQ(setNombreFils(2), 1);
     support::Aleatoire r(support::graine());
     struct Entrees {
@@ -279,7 +281,7 @@ void codee(void *contexte, int code, const char *message) {
     if (code != codeAttendu) fautes++;
 }
 
-TEST(LifeCycleTest, ReceiversSwitchedWhileThreadsSendMessages) {
+TEST(LongRunningProcessTest, ReceiversSwitchedWhileThreadsSendMessages) {
     const Mat large = support::lignes({{1, 2, 3}});
     const Mat petite = support::lignes({{1}});
     struct Envoi {
