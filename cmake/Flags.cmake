@@ -18,6 +18,18 @@ if(SOLVEURS_SANITIZE)
   add_link_options(${_san})
 endif()
 
+# ThreadSanitizer, for the tests whose threads share the library's state:
+# not with the other sanitizers (their runtimes exclude each other).
+option(SOLVEURS_TSAN "Build with ThreadSanitizer" OFF)
+if(SOLVEURS_TSAN)
+  if(SOLVEURS_SANITIZE)
+    message(FATAL_ERROR "SOLVEURS_TSAN and SOLVEURS_SANITIZE (or SOLVEURS_FUZZ) exclude each other")
+  endif()
+  set(_tsan -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${_tsan})
+  add_link_options(${_tsan})
+endif()
+
 # Instruction-set flags on the one kernel file that needs them, for the
 # targets of the calling directory (source properties are per directory).
 function(solveurs_options_noyaux)

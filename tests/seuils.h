@@ -46,6 +46,58 @@ inline int colonnesPartagees(int n, int fils) {
     return std::max(2, static_cast<int>(std::ceil(travail / (static_cast<double>(n) * n))));
 }
 
+// The product's own cuts, inside each instruction set's kernels
+// (gemm_impl.h), mirrored: the terms of a chunk and the register tile. The
+// shapes below go past them by a partial one, which stays true of any
+// smaller sizes.
+constexpr int kTermesParChunk = 256;
+constexpr int kLignesRegistre = 8;
+constexpr int kColonnesRegistre = 6;
+// The cuts of the kernels behind the BLAS and LAPACK routines
+// (lapack_impl.h), mirrored the same way: the solve of many right-hand
+// sides by blocks of rows, by groups of columns from kColonnesDescente on;
+// the product by a vector by pieces of rows; the column operations by
+// groups.
+constexpr int kLignesDescente = 128;
+constexpr int kColonnesDescente = 512;
+constexpr int kPieceVecteur = 128;
+
+// A product C[m x n] = A[m x p] B[p x n].
+struct Forme {
+    int m, n, p;
+};
+
+// Whether a product of that shape (its lower half only, for `inferieur`)
+// is shared among `fils` threads: enough work for each, and at least a
+// block of work of kLignesParBloc rows across kColonnesParGroupe columns
+// for each within a chunk of columns.
+inline bool produitPartage(const Forme &f, int fils, bool inferieur = false) {
+    const double travail = static_cast<double>(f.m) * f.n * f.p * (inferieur ? 0.5 : 1.0);
+    return travail >= k::kSeuilProduit && travail >= fils * k::kTravailParFil &&
+           parts(f.m, k::kLignesParBloc) * parts(std::min(f.n, k::kColonnesParChunk), k::kColonnesParGroupe) >= fils;
+}
+
+// A product whose columns run `chunks` chunks of columns and a partial
+// group (a quarter of one, and part of a register tile: 2100 for two
+// chunks of 1024), whose terms run past two chunks of terms by part of a
+// third, and whose rows run past two blocks of work by part of a register
+// tile: every cut of the product's graph, each with its remainder, the
+// packed chunks of B taking their slots in turn more than once.
+inline Forme produitAuDela(int chunks) {
+    return {2 * k::kLignesParBloc + kLignesRegistre + 3,
+            chunks * k::kColonnesParChunk + k::kColonnesParGroupe / 4 + kColonnesRegistre - 2,
+            2 * kTermesParChunk + 3};
+}
+
+// The first order from `depart` at which a call of `travail(n)`
+// multiply-adds sets `fils` threads to work.
+template <typename Travail>
+int premierPartage(int depart, int fils, Travail travail) {
+    int n = depart;
+    while (travail(static_cast<double>(n)) < fils * k::kTravailParFil) n++;
+    return n;
+}
+
 }  // namespace seuils
 
 #endif

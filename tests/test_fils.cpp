@@ -5,6 +5,8 @@
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/parallele.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -208,6 +210,63 @@ TEST(ThreadCountTest, EveryProcessorOfARestrictedMask) {
         for (std::size_t i = 0; i < seul.size(); i++) EXPECT_TRUE(memesResultats(plusieurs[i], seul[i])) << i;
     }
     EXPECT_EQ(setNombreFils(1), 1);
+}
+
+// The count 0 from the environment, read at the first call: the
+// processors of the mask the process starts with. The check runs in a
+// process of its own, started by the test below with the mask cut to two,
+// then three processors and SOLVEURS_NUM_THREADS=0; it is told how many.
+TEST(ThreadCountTest, DISABLED_CountZeroFromTheEnvironmentInAChild) {
+    const char *voulus = std::getenv("SOLVEURS_TEST_PROCESSEURS");
+    ASSERT_NE(voulus, nullptr) << "started by CountZeroFromTheEnvironmentUnderAMask";
+    EXPECT_EQ(getNombreFils(), std::atoi(voulus));
+    const int n = kOrdreTuiles;
+    support::Aleatoire r(support::graine());
+    Mat A = r.dominante(n), G = r.remplie(n, n);
+    const auto calculer = [&] {
+        std::vector<Resultats> v;
+        v.push_back(unSeul(Cholesky(A.get())));
+        v.push_back(paire(FactLU(A.get())));
+        v.push_back(factLUPivot(G.get()));
+        v.push_back(unSeul(inverse(A.get())));
+        return v;
+    };
+    const std::vector<Resultats> plusieurs = calculer();
+    ASSERT_EQ(setNombreFils(1), 1);
+    const std::vector<Resultats> seul = calculer();
+    for (std::size_t i = 0; i < seul.size(); i++) EXPECT_TRUE(memesResultats(plusieurs[i], seul[i])) << i;
+}
+
+TEST(ThreadCountTest, CountZeroFromTheEnvironmentUnderAMask) {
+    cpu_set_t tous;
+    CPU_ZERO(&tous);
+    ASSERT_EQ(sched_getaffinity(0, sizeof tous, &tous), 0);
+    if (CPU_COUNT(&tous) < 4) GTEST_SKIP() << "fewer than four processors to choose two or three from";
+    for (int voulus : {2, 3}) {
+        SCOPED_TRACE(std::to_string(voulus) + " processors");
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            cpu_set_t ens;
+            CPU_ZERO(&ens);
+            for (int c = 0, pris = 0; c < CPU_SETSIZE && pris < voulus; c++)
+                if (CPU_ISSET(c, &tous)) {
+                    CPU_SET(c, &ens);
+                    pris++;
+                }
+            const std::string n = std::to_string(voulus);
+            if (sched_setaffinity(0, sizeof ens, &ens) != 0 || setenv("SOLVEURS_NUM_THREADS", "0", 1) != 0 ||
+                setenv("SOLVEURS_TEST_PROCESSEURS", n.c_str(), 1) != 0)
+                _exit(126);
+            execl("/proc/self/exe", "solveurs_fils_tests", "--gtest_also_run_disabled_tests",
+                  "--gtest_filter=ThreadCountTest.DISABLED_CountZeroFromTheEnvironmentInAChild", nullptr);
+            _exit(127);
+        }
+        int statut = 0;
+        ASSERT_EQ(waitpid(pid, &statut, 0), pid);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "child status " << statut;
+    }
 }
 
 }  // namespace
