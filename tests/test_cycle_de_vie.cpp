@@ -300,7 +300,9 @@ TEST(LongRunningProcessTest, ReceiversSwitchedWhileThreadsSendMessages) {
         ASSERT_EQ(e.texte.find('\n'), e.texte.size() - 1) << e.texte;
     }
     // Receivers set until the senders have sent this many messages between
-    // them (or, on a slow machine, until the contexts run out), all at once.
+    // them, all at once; the setter waits when it is a thousand receivers
+    // ahead of the messages, so that on a loaded machine, where the senders
+    // may wait their turn, the contexts never run out first.
     constexpr long kReceveursMax = 400000, kMessages = 200000;
     std::vector<Contexte> contextes(kReceveursMax + 1);
     for (long i = 0; i <= kReceveursMax; i++) contextes[static_cast<std::size_t>(i)] = {i % 2 == 1, i};
@@ -325,6 +327,7 @@ TEST(LongRunningProcessTest, ReceiversSwitchedWhileThreadsSendMessages) {
         });
     long i = 1;
     for (; i <= kReceveursMax && envoyes.load() < kMessages; i++) {
+        while (i > envoyes.load() + 1000) std::this_thread::yield();
         Contexte *c = &contextes[static_cast<std::size_t>(i)];
         if (c->code)
             setMessagerieCodee(codee, c);
