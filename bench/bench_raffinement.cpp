@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/conditionnees.h"
 #include "options.h"
 
 namespace {
@@ -76,36 +77,6 @@ matrice *secondMembre(int n, std::mt19937_64 &gen) {
     return b;
 }
 
-// U.diag(s).V', U and V products of n reflections of random directions.
-matrice *conditionnee(int n, double cond, std::mt19937_64 &gen) {
-    std::normal_distribution<double> normale;
-    matrice *A = constructMatrice(n, n, 0.0);
-    for (int i = 0; i < n; i++) A->values[i][i] = std::pow(cond, -static_cast<double>(i) / (n - 1));
-    std::vector<double> u(static_cast<std::size_t>(n)), au(static_cast<std::size_t>(n));
-    const auto direction = [&] {
-        double s = 0;
-        for (double &v : u) {
-            v = normale(gen);
-            s += v * v;
-        }
-        for (double &v : u) v /= std::sqrt(s);
-    };
-    for (int k = 0; k < n; k++) {
-        direction();
-        for (int j = 0; j < n; j++) {
-            double p = 0;
-            for (int i = 0; i < n; i++) p += u[i] * A->values[j][i];
-            for (int i = 0; i < n; i++) A->values[j][i] -= 2 * p * u[i];
-        }
-        direction();
-        std::fill(au.begin(), au.end(), 0.0);
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < n; i++) au[i] += A->values[j][i] * u[j];
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < n; i++) A->values[j][i] -= 2 * au[i] * u[j];
-    }
-    return A;
-}
 
 template <typename F>
 double duree(F &&f) {
@@ -268,7 +239,7 @@ void precision(const Lapack &l, const std::vector<int> &ordres, int essais) {
             std::vector<double> ePivot, eRaff, eGesv, eGesvx, surBorne, surFerr;
             int sousBorne = 0, sousFerr = 0;
             for (int t = 0; t < essais; t++) {
-                matrice *A = conditionnee(n, cond, gen), *b = secondMembre(n, gen);
+                matrice *A = conditionnees::conditionnee(n, cond, gen), *b = secondMembre(n, gen);
                 const std::vector<Q> exacte = n <= 300 ? exacteQuad(A, b->values[0]) : exacteRaffinee(l, A, b->values[0]);
                 matrice *xp = resolutionLUPivot(A, b);
                 bornesErreur bornes{};

@@ -169,6 +169,32 @@ TEST(ThreadCountTest, ConcurrentCallersKeepTheirBits) {
     }
 }
 
+// The first `voulus` processors of the mask `tous`.
+cpu_set_t premiers(const cpu_set_t &tous, int voulus) {
+    cpu_set_t ens;
+    CPU_ZERO(&ens);
+    for (int c = 0, pris = 0; c < CPU_SETSIZE && pris < voulus; c++)
+        if (CPU_ISSET(c, &tous)) {
+            CPU_SET(c, &ens);
+            pris++;
+        }
+    return ens;
+}
+
+// The factorisations (and the inverse, when asked) at an order where they
+// share their work among three threads, on the seed's inputs.
+std::vector<Resultats> factorisationsPartagees(bool avecInverse) {
+    const int n = kOrdreTuiles;
+    support::Aleatoire r(support::graine());
+    Mat A = r.dominante(n), G = r.remplie(n, n);
+    std::vector<Resultats> v;
+    v.push_back(unSeul(Cholesky(A.get())));
+    v.push_back(paire(FactLU(A.get())));
+    v.push_back(factLUPivot(G.get()));
+    if (avecInverse) v.push_back(unSeul(inverse(A.get())));
+    return v;
+}
+
 // The count 0 means the processors of the calling thread's affinity mask
 // when the count is set: with the mask cut to two, then three of them, the
 // count is that many, and factorisations on that many threads keep the bits
@@ -182,31 +208,15 @@ TEST(ThreadCountTest, EveryProcessorOfARestrictedMask) {
         cpu_set_t masque;
         ~Rendre() { sched_setaffinity(0, sizeof masque, &masque); }
     } rendre{tous};
-    const int n = kOrdreTuiles;
-    support::Aleatoire r(support::graine());
-    Mat A = r.dominante(n), G = r.remplie(n, n);
-    const auto calculer = [&] {
-        std::vector<Resultats> v;
-        v.push_back(unSeul(Cholesky(A.get())));
-        v.push_back(paire(FactLU(A.get())));
-        v.push_back(factLUPivot(G.get()));
-        return v;
-    };
     ASSERT_EQ(setNombreFils(1), 1);
-    const std::vector<Resultats> seul = calculer();
+    const std::vector<Resultats> seul = factorisationsPartagees(false);
     for (int voulus : {2, 3}) {
         SCOPED_TRACE(std::to_string(voulus) + " processors");
-        cpu_set_t ens;
-        CPU_ZERO(&ens);
-        for (int c = 0, pris = 0; c < CPU_SETSIZE && pris < voulus; c++)
-            if (CPU_ISSET(c, &tous)) {
-                CPU_SET(c, &ens);
-                pris++;
-            }
+        const cpu_set_t ens = premiers(tous, voulus);
         ASSERT_EQ(sched_setaffinity(0, sizeof ens, &ens), 0);
         ASSERT_EQ(setNombreFils(0), 1);
         EXPECT_EQ(getNombreFils(), voulus);
-        const std::vector<Resultats> plusieurs = calculer();
+        const std::vector<Resultats> plusieurs = factorisationsPartagees(false);
         for (std::size_t i = 0; i < seul.size(); i++) EXPECT_TRUE(memesResultats(plusieurs[i], seul[i])) << i;
     }
     EXPECT_EQ(setNombreFils(1), 1);
@@ -220,20 +230,9 @@ TEST(ThreadCountTest, DISABLED_CountZeroFromTheEnvironmentInAChild) {
     const char *voulus = std::getenv("SOLVEURS_TEST_PROCESSEURS");
     ASSERT_NE(voulus, nullptr) << "started by CountZeroFromTheEnvironmentUnderAMask";
     EXPECT_EQ(getNombreFils(), std::atoi(voulus));
-    const int n = kOrdreTuiles;
-    support::Aleatoire r(support::graine());
-    Mat A = r.dominante(n), G = r.remplie(n, n);
-    const auto calculer = [&] {
-        std::vector<Resultats> v;
-        v.push_back(unSeul(Cholesky(A.get())));
-        v.push_back(paire(FactLU(A.get())));
-        v.push_back(factLUPivot(G.get()));
-        v.push_back(unSeul(inverse(A.get())));
-        return v;
-    };
-    const std::vector<Resultats> plusieurs = calculer();
+    const std::vector<Resultats> plusieurs = factorisationsPartagees(true);
     ASSERT_EQ(setNombreFils(1), 1);
-    const std::vector<Resultats> seul = calculer();
+    const std::vector<Resultats> seul = factorisationsPartagees(true);
     for (std::size_t i = 0; i < seul.size(); i++) EXPECT_TRUE(memesResultats(plusieurs[i], seul[i])) << i;
 }
 
@@ -248,13 +247,7 @@ TEST(ThreadCountTest, CountZeroFromTheEnvironmentUnderAMask) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            cpu_set_t ens;
-            CPU_ZERO(&ens);
-            for (int c = 0, pris = 0; c < CPU_SETSIZE && pris < voulus; c++)
-                if (CPU_ISSET(c, &tous)) {
-                    CPU_SET(c, &ens);
-                    pris++;
-                }
+            const cpu_set_t ens = premiers(tous, voulus);
             const std::string n = std::to_string(voulus);
             if (sched_setaffinity(0, sizeof ens, &ens) != 0 || setenv("SOLVEURS_NUM_THREADS", "0", 1) != 0 ||
                 setenv("SOLVEURS_TEST_PROCESSEURS", n.c_str(), 1) != 0)

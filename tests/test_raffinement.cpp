@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "conditionnees.h"
 #include "support.h"
 
 namespace {
@@ -117,37 +118,7 @@ double erreurArriereQuad(const matrice *A, const double *b, const double *x) {
     return static_cast<double>(e);
 }
 
-// U.diag(s).V' with U and V products of n Householder reflections of
-// random directions and s geometric from 1 to 1/cond.
-Mat conditionnee(int n, double cond, std::mt19937_64 &gen) {
-    std::normal_distribution<double> normale;
-    Mat A(constructMatrice(n, n, 0.0));
-    for (int i = 0; i < n; i++) A->values[i][i] = n > 1 ? std::pow(cond, -static_cast<double>(i) / (n - 1)) : 1.0;
-    std::vector<double> u(static_cast<std::size_t>(n));
-    const auto direction = [&] {
-        double s = 0;
-        for (double &v : u) {
-            v = normale(gen);
-            s += v * v;
-        }
-        for (double &v : u) v /= std::sqrt(s);
-    };
-    for (int k = 0; k < n; k++) {
-        direction();  // A = (I - 2uu').A
-        for (int j = 0; j < n; j++) {
-            double p = 0;
-            for (int i = 0; i < n; i++) p += u[i] * A->values[j][i];
-            for (int i = 0; i < n; i++) A->values[j][i] -= 2 * p * u[i];
-        }
-        direction();  // A = A.(I - 2uu')
-        std::vector<double> au(static_cast<std::size_t>(n), 0.0);
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < n; i++) au[i] += A->values[j][i] * u[j];
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < n; i++) A->values[j][i] -= 2 * au[i] * u[j];
-    }
-    return A;
-}
+Mat conditionnee(int n, double cond, std::mt19937_64 &gen) { return Mat(conditionnees::conditionnee(n, cond, gen)); }
 
 Mat aleatoire(int colonnes, int n, std::mt19937_64 &gen) {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
