@@ -426,7 +426,8 @@ void refusTourATour(int n) {
     const std::string fichier = ::testing::TempDir() + "refus-" + std::to_string(getpid()) + "-" + std::to_string(n);
     std::ofstream(fichier + ".mat") << n << " " << n << "\n1 2\nx\n";
     std::ofstream(fichier + ".mtx") << "%%MatrixMarket matrix array real general\n" << n << " " << n << "\n1\n";
-    std::ofstream(fichier + ".npy", std::ios::binary) << std::string("\x93NUMPY\x01\x00\x10\x00{'descr': '<f8'", 27);
+    const char npyCoupe[] = "\x93NUMPY\x01\x00\x10\x00{'descr': '<f8'";  // its header's length says 16
+    std::ofstream(fichier + ".npy", std::ios::binary) << std::string(npyCoupe, sizeof npyCoupe - 1);
     const matrice *s = S.get(), *v = b.get(), *z = Z.get();
     std::vector<int> perm(static_cast<std::size_t>(n));
     int *p = perm.data();
