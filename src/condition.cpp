@@ -333,7 +333,7 @@ double rcondFacteurs(const Facteurs &f, double normeUnA) {
         return kNaN;
     }
     if (!std::isfinite(normeUnA)) return kNaN;
-    if (f.n == 0) return 1.0;
+    if (f.n <= 0) return 1.0;  // an order 0 has nothing to estimate
     const int nulle = diagonaleNulle(f);
     if (nulle >= 0) {
         solveurs::noter(SOLVEURS_SINGULIERE, nulle + 1);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 #include <stdexcept>
 #include <string>
@@ -81,7 +82,12 @@ public:
         // the library says so itself, through the program's receiver.
         const int n = A->size_x;
         stock_.reset(solveurs_constructMatrice(1, n > 0 ? n : 1, 0.0));
-        if (stock_ != nullptr) lu_ = Paire(solveurs_FactLUPivot(A, lignes()));
+        if (stock_ != nullptr) {
+            // The column's doubles give way to as many ints.
+            int *p = static_cast<int *>(static_cast<void *>(stock_->values[0]));
+            for (int i = 0; i < (n > 0 ? n : 1); i++) ::new (static_cast<void *>(p + i)) int(0);
+            lu_ = Paire(solveurs_FactLUPivot(A, lignes()));
+        }
         erreur_ = solveurs_detailErreur();
         if (!lu_) stock_.reset();
     }
@@ -103,7 +109,9 @@ public:
 
 private:
     // n ints in the room of n doubles.
-    int *lignes() const noexcept { return stock_ ? reinterpret_cast<int *>(stock_->values[0]) : nullptr; }
+    int *lignes() const noexcept {
+        return stock_ ? std::launder(static_cast<int *>(static_cast<void *>(stock_->values[0]))) : nullptr;
+    }
 
     Paire lu_;
     Matrice stock_;
