@@ -397,32 +397,6 @@ matrice *solveurs_ResolutionGauss(const matrice *A, const matrice *b) noexcept {
 
 namespace {
 
-int *nouvellePermutation(int n) {
-    return static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
-}
-
-// The factors of P*A into W (n x n, all +0.0 on entry: L below the
-// diagonal, U on and above), perm (n ints) receiving P; false after a
-// message when A is singular or memory is short (perm then holds partial
-// work).
-bool factoriserPivot(const matrice *A, matrice *W, int *perm) {
-    const int n = A->size_x;
-    const int etape = k::factoriserLUPivot(n, A->values, W->values, perm);
-    if (etape >= 0) solveurs::signaler(solveursErreur{SOLVEURS_SINGULIERE, etape + 1, 0, 0, 0}, msg::kSinguliere, etape);
-    if (etape == -2) sansMemoire(n, n);
-    return etape == -1;
-}
-
-// The same into a new matrix, or no result.
-matrice *facteursPivot(const matrice *A, int *perm) {
-    const int n = A->size_x;
-    matrice *W = solveurs_constructMatrice(n, n, 0.0);
-    if (W != nullptr && !factoriserPivot(A, W, perm)) {
-        solveurs_freeMatrice(W);
-        W = nullptr;
-    }
-    return W;
-}
 
 // Whether perm holds each of 0 .. n-1 exactly once, with its message when
 // it does not (or when there is no memory to tell).
@@ -483,6 +457,30 @@ bool solveurs::systemeCarre(const matrice *A, const matrice *b) noexcept {
     return true;
 }
 
+int *solveurs::nouvellePermutation(int n) noexcept {
+    return static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
+}
+
+// Into W (n x n, all +0.0 on entry); perm then holds partial work when it
+// fails.
+bool solveurs::factoriserPivot(const matrice *A, matrice *W, int *perm) noexcept {
+    const int n = A->size_x;
+    const int etape = k::factoriserLUPivot(n, A->values, W->values, perm);
+    if (etape >= 0) solveurs::signaler(solveursErreur{SOLVEURS_SINGULIERE, etape + 1, 0, 0, 0}, msg::kSinguliere, etape);
+    if (etape == -2) sansMemoire(n, n);
+    return etape == -1;
+}
+
+matrice *solveurs::facteursPivot(const matrice *A, int *perm) noexcept {
+    const int n = A->size_x;
+    matrice *W = solveurs_constructMatrice(n, n, 0.0);
+    if (W != nullptr && !factoriserPivot(A, W, perm)) {
+        solveurs_freeMatrice(W);
+        W = nullptr;
+    }
+    return W;
+}
+
 matricePair solveurs_FactLUPivot(const matrice *A, int *perm) noexcept {
     solveurs::Appel appel;
     if (argumentNul(A, "A")) return nullptr;
@@ -495,9 +493,9 @@ matricePair solveurs_FactLUPivot(const matrice *A, int *perm) noexcept {
     if (n > 0 && argumentNul(perm, "perm")) return nullptr;
     // The caller's perm is written only on success: the work goes to a
     // permutation of our own first.
-    int *p = nouvellePermutation(n);
+    int *p = solveurs::nouvellePermutation(n);
     matrice *L = p != nullptr ? solveurs_id(n) : nullptr;
-    matrice *U = L != nullptr ? facteursPivot(A, p) : nullptr;
+    matrice *U = L != nullptr ? solveurs::facteursPivot(A, p) : nullptr;
     if (p == nullptr) sansMemoire(n, n);
     if (U == nullptr) {
         solveurs_freeMatrice(L);
@@ -542,9 +540,9 @@ matrice *solveurs_resolutionLUPivot(const matrice *A, const matrice *b) noexcept
     solveurs::Appel appel;
     if (!solveurs::systemeCarre(A, b)) return nullptr;
     const int n = A->size_x;
-    int *perm = nouvellePermutation(n);
+    int *perm = solveurs::nouvellePermutation(n);
     if (perm == nullptr) return sansMemoire(n, n);
-    matrice *W = facteursPivot(A, perm);
+    matrice *W = solveurs::facteursPivot(A, perm);
     // L's unit diagonal is implied: the division by 1.0 of descente.
     matrice *x = W != nullptr ? resoudreColonnes(n, perm, b, W, true, W) : nullptr;
     solveurs_freeMatrice(W);
@@ -561,13 +559,13 @@ matrice *solveurs_inversePivot(const matrice *A) noexcept {
     }
     const int n = A->size_x;
     const std::size_t taille = static_cast<std::size_t>(n > 0 ? n : 1);
-    int *perm = nouvellePermutation(n);
+    int *perm = solveurs::nouvellePermutation(n);
     double **colonnes = static_cast<double **>(std::malloc(sizeof(double *) * taille));
     matrice *final = solveurs_constructMatrice(n, n, 0.0);
     bool ok = perm != nullptr && colonnes != nullptr && final != nullptr;
     if (!ok) sansMemoire(n, n);
     // The factors are made in the result's storage, as for inverse.
-    ok = ok && factoriserPivot(A, final, perm);
+    ok = ok && solveurs::factoriserPivot(A, final, perm);
     if (ok) {
         // (P.A)^-1 = A^-1 . P^T: column i of the inverse of P*A is column
         // perm[i] of A's.

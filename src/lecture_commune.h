@@ -394,8 +394,6 @@ inline Entier entier(const Jeton &j, long long *v) {
     return *v < INT_MIN || *v > INT_MAX ? Entier::horsLimites : Entier::lu;
 }
 
-// Columns of `sx` pointers and `sy` cells each, the layout freeMatrice
-// releases; the cells are left for the reader to fill.
 // A matrix of `sy` rows with room for `places` column pointers and no
 // column yet (size_x 0), which freeMatrice releases; null without memory.
 inline matrice *sansColonnes(int sy, int places) {
@@ -411,6 +409,8 @@ inline matrice *sansColonnes(int sy, int places) {
     return m;
 }
 
+// Columns of `sx` pointers and `sy` cells each, the layout freeMatrice
+// releases; the cells are left for the reader to fill.
 inline matrice *allouer(int sx, int sy) {
     const auto ny = static_cast<std::size_t>(sy);
     if (ny > SIZE_MAX / sizeof(double)) return nullptr;

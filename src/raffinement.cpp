@@ -59,19 +59,17 @@ struct Facteurs {
     }
 };
 
-// False after the message of a singular A or of short memory.
+// False after the message of a singular A or of short memory, as
+// resolutionLUPivot refuses.
 bool factoriser(const matrice *A, Facteurs &f) {
-    const int n = f.n = A->size_x;
-    f.perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    f.W = f.perm != nullptr ? solveurs_constructMatrice(n, n, 0.0) : nullptr;
-    if (f.W == nullptr) {
-        sansMemoire(n, n);
+    f.n = A->size_x;
+    f.perm = solveurs::nouvellePermutation(f.n);
+    if (f.perm == nullptr) {
+        sansMemoire(f.n, f.n);
         return false;
     }
-    const int etape = k::factoriserLUPivot(n, A->values, f.W->values, f.perm);
-    if (etape >= 0) solveurs::signaler(solveursErreur{SOLVEURS_SINGULIERE, etape + 1, 0, 0, 0}, msg::kSinguliere, etape);
-    if (etape == -2) sansMemoire(n, n);
-    return etape == -1;
+    f.W = solveurs::facteursPivot(A, f.perm);
+    return f.W != nullptr;
 }
 
 // x = (LU)^-1 P b: resolutionLUPivot's solve. pb and y are n doubles.
