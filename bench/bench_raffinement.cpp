@@ -77,7 +77,6 @@ matrice *secondMembre(int n, std::mt19937_64 &gen) {
     return b;
 }
 
-
 template <typename F>
 double duree(F &&f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -89,6 +88,19 @@ double mediane(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t k = v.size() / 2;
     return v.size() % 2 == 1 ? v[k] : 0.5 * (v[k - 1] + v[k]);
+}
+
+// The median time of `fois` calls after a warm-up, `preparer` (the inputs
+// copied in, which the call overwrites) run untimed before each.
+template <typename P, typename F>
+double medianeDesAppels(int fois, P &&preparer, F &&appeler) {
+    std::vector<double> t;
+    for (int k = 0; k <= fois; k++) {
+        preparer();
+        const double d = duree(appeler);
+        if (k > 0) t.push_back(d);
+    }
+    return mediane(t);
 }
 
 // dgesvx's workspace and outputs, allocated once per order.
@@ -120,8 +132,12 @@ void couts(const Lapack &l, const std::vector<int> &ordres, int repetitions) {
         // falls on both: the median of each and of the ratios of the pairs.
         std::vector<double> fPivot, fRaff, rapports;
         for (int k = 0; k <= repetitions; k++) {
-            const double p = duree([&] { freeMatrice(resolutionLUPivot(A, b)); });
-            const double r = duree([&] { freeMatrice(resolutionRaffinee(A, b, &bornes, &rc)); });
+            // The answers are released after their timed calls.
+            matrice *xPivot = nullptr, *xRaff = nullptr;
+            const double p = duree([&] { xPivot = resolutionLUPivot(A, b); });
+            const double r = duree([&] { xRaff = resolutionRaffinee(A, b, &bornes, &rc); });
+            freeMatrice(xPivot);
+            freeMatrice(xRaff);
             if (k == 0) continue;  // the warm-up
             fPivot.push_back(p);
             fRaff.push_back(r);
@@ -135,29 +151,18 @@ void couts(const Lapack &l, const std::vector<int> &ordres, int repetitions) {
             std::vector<int> ipiv(static_cast<std::size_t>(n));
             const int un = 1;
             int info = 0;
-            // The copies in, untimed: the timed region is the call alone.
-            std::vector<double> fois;
             const int r = repetitions < 3 ? repetitions : 3;  // the reference BLAS is slow
-            for (int k = 0; k <= r; k++) {
+            const auto copierGesv = [&] {
                 a = a0;
                 v = b0;
-                const auto t0 = std::chrono::steady_clock::now();
-                l.dgesv(&n, &un, a.data(), &n, ipiv.data(), v.data(), &n, &info);
-                if (k > 0) fois.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            }
-            std::sort(fois.begin(), fois.end());
-            tGesv = fois[fois.size() / 2];
+            };
+            tGesv = medianeDesAppels(r, copierGesv, [&] { l.dgesv(&n, &un, a.data(), &n, ipiv.data(), v.data(), &n, &info); });
             EspaceX x(n);
-            fois.clear();
-            for (int k = 0; k <= r; k++) {
+            const auto copierGesvx = [&] {
                 x.a = a0;
                 x.b = b0;
-                const auto t0 = std::chrono::steady_clock::now();
-                x.appeler(l, n);
-                if (k > 0) fois.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            }
-            std::sort(fois.begin(), fois.end());
-            tGesvx = fois[fois.size() / 2];
+            };
+            tGesvx = medianeDesAppels(r, copierGesvx, [&] { x.appeler(l, n); });
         }
         std::printf("| %d | %.2f | %.2f | %.3f | %d | %.2f | %.2f |\n", n, 1e3 * tPivot, 1e3 * tRaff, rapport,
                     bornes.etapes, 1e3 * tGesv, 1e3 * tGesvx);

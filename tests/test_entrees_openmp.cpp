@@ -12,6 +12,7 @@
 #include <solveurs/calculs_matrices.h>
 #include <solveurs/matrices.h>
 #include <solveurs/parallele.h>
+#include <solveurs/precision.h>
 
 #include <algorithm>
 #include <atomic>
@@ -163,6 +164,9 @@ TEST(RuntimeEntryTest, NoEntryUnlessAsked) {
         {"trigGauss", [&](const Entrees &e) { deux(trigGauss(e.A, e.b)); }},
         {"ResolutionGauss", [&](const Entrees &e) { un(ResolutionGauss(e.A, e.b)); }},
         {"multiply", [&](const Entrees &e) { un(multiply(e.A, e.G)); }},
+        {"resolutionRaffinee", [&](const Entrees &e) { un(resolutionRaffinee(e.G, e.b, nullptr, nullptr)); }},
+        {"rcond", [&](const Entrees &e) { rcond(e.G); }},
+        {"logDeterminant", [&](const Entrees &e) { logDeterminant(e.G, nullptr); }},
     };
     support::Aleatoire r(support::graine());
     struct Donnees {
