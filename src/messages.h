@@ -1,6 +1,9 @@
 // solveurs: every fixed text the library writes, in one place so its bytes
 // cannot drift. Every message handed to the receiver ends with its line
-// feed; the readers' reasons, written into the caller's buffer, have none.
+// feed but two, "Matrice non carrée" and "Pivot nul": whatever the stream
+// receives next follows them on their line, as stored outputs and callers
+// that compare the stream expect. The readers' reasons, written into the
+// caller's buffer, have none.
 #ifndef SOLVEURS_MESSAGES_H
 #define SOLVEURS_MESSAGES_H
 
@@ -34,10 +37,10 @@ inline constexpr char kPasTriangInf[] = "L n'est pas triangulaire inférieure.\n
 inline constexpr char kPasTriangSup[] = "L n'est pas triangulaire supérieure.\n";
 inline constexpr char kLignesLb[] = "L et b n'ont pas le même nombre de lignes.\n";
 inline constexpr char kSansColonne[] = "b n'a aucune colonne.\n";
-inline constexpr char kNonCarree[] = "Matrice non carrée\n";
+inline constexpr char kNonCarree[] = "Matrice non carrée";
 inline constexpr char kANonCarree[] = "A non carrée\n";
 inline constexpr char kLignesAb[] = "A et b n'ont pas le même nombre de lignes.\n";
-inline constexpr char kPivotNul[] = "Pivot nul\n";
+inline constexpr char kPivotNul[] = "Pivot nul";
 
 inline constexpr char kNombreFilsInvalide[] = "[ERREUR] NOMBRE DE FILS INVALIDE %d\n";
 // The value quoted is cut to 64 bytes, so that the message always fits.

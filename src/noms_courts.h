@@ -9,7 +9,13 @@
 
 #include <solveurs/export.h>
 
+#ifdef SOLVEURS_COEUR_SANS_ALIAS
+// A matrix core that defines the short names themselves
+// (coeur_noms_courts.h): no alias to add.
+#define SOLVEURS_NOM_COURT(nom) static_assert(true, "")
+#else
 #define SOLVEURS_NOM_COURT(nom) \
     extern "C" SOLVEURS_API __attribute__((weak, alias("solveurs_" #nom))) decltype(solveurs_##nom) nom
+#endif
 
 #endif

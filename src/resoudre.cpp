@@ -11,6 +11,7 @@
 #include <solveurs/erreurs.h>
 #include <solveurs/fichiers.h>
 #include <solveurs/matrices.h>
+#include <solveurs/messagerie.h>
 #include <solveurs/precision.h>
 #include <solveurs/solveurs.hpp>
 
@@ -595,9 +596,18 @@ int executer(const Options &o) {
     return statut == kResolu && horsTolerance ? kHorsTolerance : statut;
 }
 
+// The library's messages on standard error, each on a line of its own:
+// "Pivot nul" and "Matrice non carrée" come without a line feed.
+void messageSurSaLigne(void *, const char *message) {
+    const std::size_t n = std::strlen(message);
+    std::fputs(message, stderr);
+    if (n == 0 || message[n - 1] != '\n') std::fputc('\n', stderr);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    solveurs_setMessagerie(messageSurSaLigne, nullptr);
     Options o;
     if (!lireOptions(argc, argv, o)) {
         std::fputs(kVoirAide, stderr);

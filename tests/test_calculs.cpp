@@ -271,7 +271,7 @@ TEST(InverseTest, DocumentedCases) {
     cas.push_back({"zero", lignes({{0}}), true, {{kInf}}, ""});
     cas.push_back({"two", lignes({{4, 3}, {6, 3}}), true, {{-0.5, 0.5}, {1, -2.0 / 3}}, ""});
     cas.push_back({"identity", lignes({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), true, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, ""});
-    cas.push_back({"not_square", lignes({{1, 2, 3}, {4, 5, 6}}), false, {}, "Matrice non carrée\n"});
+    cas.push_back({"not_square", lignes({{1, 2, 3}, {4, 5, 6}}), false, {}, "Matrice non carrée"});
     cas.push_back({"empty", Mat(constructMatrice(0, 0, 0)), true, {},
                    caseInvalide(-1, -1, 0, 0) + caseInvalide(-1, -1, 0, 0)});
     for (auto &c : cas) {
@@ -300,11 +300,11 @@ TEST(TrigGaussTest, DocumentedReductions) {
                    {{1}, {3}}, ""});
     cas.push_back({"pivot_threshold", lignes({{0.001, 1}, {1, 1}}), colonne({0, 0}), true, {{0.001, 1}, {0, -999}},
                    {{0}, {0}}, ""});
-    cas.push_back({"pivot_below", lignes({{0.0005, 1}, {1, 1}}), colonne({1, 1}), false, {}, {}, "Pivot nul\n"});
+    cas.push_back({"pivot_below", lignes({{0.0005, 1}, {1, 1}}), colonne({1, 1}), false, {}, {}, "Pivot nul"});
     cas.push_back({"pivot_below_negative", lignes({{-0.0005, 1}, {1, 1}}), colonne({1, 1}), false, {}, {},
-                   "Pivot nul\n"});
+                   "Pivot nul"});
     cas.push_back({"pivot_null_later", lignes({{1, 2, 3}, {2, 4, 7}, {1, 1, 1}}), colonne({1, 1, 1}), false, {}, {},
-                   "Pivot nul\n"});
+                   "Pivot nul"});
     cas.push_back({"singular", lignes({{1, 2}, {2, 4}}), colonne({1, 3}), true, {{1, 2}, {0, 0}}, {{1}, {1}}, ""});
     cas.push_back({"one_zero", lignes({{0}}), colonne({5}), true, {{0}}, {{5}}, ""});
     cas.push_back({"more_rows", lignes({{2, 1}, {4, 3}, {9, 9}}), colonne({3, 7, 8}), true, {{2, 1}, {0, 1}, {9, 9}},
@@ -357,7 +357,7 @@ TEST(GaussSolveTest, DocumentedCases) {
                    ""});
     cas.push_back({"b_longer", ResolutionGauss, lignes({{2, 1}, {4, 3}}), colonne({3, 7, 8}), true, {{1}, {1}},
                    "A et b n'ont pas le même nombre de lignes.\n" + kLignes});
-    cas.push_back({"pivot_null", ResolutionGauss, lignes({{0, 1}, {1, 1}}), colonne({1, 1}), false, {}, "Pivot nul\n"});
+    cas.push_back({"pivot_null", ResolutionGauss, lignes({{0, 1}, {1, 1}}), colonne({1, 1}), false, {}, "Pivot nul"});
     cas.push_back({"more_rows", ResolutionGauss, lignes({{2, 1}, {4, 3}, {9, 9}}), colonne({3, 7, 8}), false, {},
                    "A non carrée\n" + kPasSup});
     verifier(cas);
@@ -518,7 +518,7 @@ TEST(PivotLUTest, RefusalsSayWhyAndTouchNothing) {
     cas.push_back({"solve_b_no_column", resol, carre(), Mat(constructMatrice(0, 2, 0)), false, kSansColonne});
     cas.push_back({"solve_singular", resol, lignes({{1, 2}, {2, 4}}), colonne({1, 1}), false, kSinguliere1});
     cas.push_back({"inverse_null_A", inv, nul(), nul(), false, "[ERREUR] ARGUMENT NUL : A\n"});
-    cas.push_back({"inverse_not_square", inv, lignes({{1, 2, 3}, {4, 5, 6}}), nul(), false, "Matrice non carrée\n"});
+    cas.push_back({"inverse_not_square", inv, lignes({{1, 2, 3}, {4, 5, 6}}), nul(), false, "Matrice non carrée"});
     cas.push_back({"inverse_singular", inv, lignes({{0, 0}, {0, 0}}), nul(), false, kSinguliere0});
     for (auto &c : cas) {
         SCOPED_TRACE(c.nom);

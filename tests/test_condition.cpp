@@ -622,7 +622,7 @@ TEST(ConditionEstimateTest, EdgeCasesAndRefusalsWithTheirCodes) {
          SOLVEURS_ARGUMENT_INVALIDE, 2, "normeUnA négative : -2\n"},
         {"rcond, not square", [&] { return deb(rcond(large.get())); }, kNaN, SOLVEURS_FORME, 0, "A non carrée\n"},
         {"rcondCholesky, not square", [&] { return deb(rcondCholesky(large.get(), 1.0)); }, kNaN, SOLVEURS_FORME, 0,
-         "Matrice non carrée\n"},
+         "Matrice non carrée"},
         {"rcondLU, orders differ", [&] { return deb(rcondLU(luOrdres.get(), 1.0)); }, kNaN, SOLVEURS_FORME, 0,
          "L et U ne sont pas deux matrices carrées du même ordre.\n"},
         {"rcondLU, L not square", [&] { return deb(rcondLU(lLarge.get(), 1.0)); }, kNaN, SOLVEURS_FORME, 0,

@@ -227,7 +227,7 @@ std::vector<Message> messages(const Dossier &d) {
              freeMatrice(resolutionLUPivot(carre.get(), vide.get()));
          },
          "b n'a aucune colonne.\n", SOLVEURS_FORME},
-        {msg::kNonCarree, "inverse, not square", [] { freeMatrice(inverse(large.get())); }, "Matrice non carrée\n",
+        {msg::kNonCarree, "inverse, not square", [] { freeMatrice(inverse(large.get())); }, "Matrice non carrée",
          SOLVEURS_FORME},
         {msg::kANonCarree, "FactLUPivot, not square",
          [] {
@@ -238,7 +238,7 @@ std::vector<Message> messages(const Dossier &d) {
         {msg::kLignesAb, "resolutionLUPivot, rows of b", [] { freeMatrice(resolutionLUPivot(carre.get(), b3.get())); },
          "A et b n'ont pas le même nombre de lignes.\n", SOLVEURS_FORME},
         {msg::kPivotNul, "trigGauss, pivot below the threshold",
-         [] { support::Paire p(trigGauss(echange.get(), b.get())); }, "Pivot nul\n", SOLVEURS_PIVOT_NUL},
+         [] { support::Paire p(trigGauss(echange.get(), b.get())); }, "Pivot nul", SOLVEURS_PIVOT_NUL},
         {msg::kNombreFilsInvalide, "setNombreFils, beyond 1024", [] { setNombreFils(1025); },
          "[ERREUR] NOMBRE DE FILS INVALIDE 1025\n", SOLVEURS_NOMBRE_FILS},
         {msg::kNombreFilsEnvironnement, "SOLVEURS_NUM_THREADS=abc", [] { getNombreFils(); },
@@ -290,8 +290,9 @@ std::vector<Message> messages(const Dossier &d) {
 }
 
 // The table covers what the sources hold: each text of messages.h that
-// ends with a line feed (the messages; the readers' reasons have none and
-// go to the caller's buffer) and each format written in place.
+// ends with a line feed or is one of the two messages without one (the
+// readers' reasons have none and go to the caller's buffer) and each format
+// written in place.
 TEST(MessageContractTest, EveryMessageOfTheSourcesHasItsRow) {
     const Dossier d;
     std::set<std::string> formats;
@@ -301,14 +302,15 @@ TEST(MessageContractTest, EveryMessageOfTheSourcesHasItsRow) {
 #undef SOLVEURS_TEXTE
     for (const auto &t : textes) {
         const std::string texte = t.second;
-        if (!texte.empty() && texte.back() == '\n') {
+        const bool message = (!texte.empty() && texte.back() == '\n') || texte == msg::kNonCarree || texte == msg::kPivotNul;
+        if (message) {
             EXPECT_EQ(formats.count(texte), 1u) << "msg::" << t.first << " has no row in messages()";
         }
     }
     for (const char *f : {SOLVEURS_FORMATS_LITTERAUX}) EXPECT_EQ(formats.count(f), 1u) << "\"" << f << "\" has no row";
 }
 
-TEST(MessageContractTest, EachReachesBothReceiversWholeWithItsCodeAndLineFeed) {
+TEST(MessageContractTest, EachReachesBothReceiversWholeWithItsCode) {
     const Dossier d;
     for (const Message &m : messages(d)) {
         if (m.environnement != nullptr) continue;  // below

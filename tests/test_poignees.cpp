@@ -56,7 +56,7 @@ TEST(HandleTest, NullResultsStayNullHandles) {
         p = solveurs::Paire(trigGauss(support::lignes({{0, 1}, {1, 1}}).get(), support::colonne({1, 1}).get()));
         m.reset(inverse(support::lignes({{1, 2, 3}}).get()));
     });
-    EXPECT_EQ(messages, "Pivot nul\nMatrice non carrée\n");
+    EXPECT_EQ(messages, "Pivot nulMatrice non carrée");
     EXPECT_FALSE(p);
     EXPECT_FALSE(m);
     // Asking a null pair for its members gives null members, not a crash.

@@ -5,8 +5,9 @@
  * argument, a file that can't be read, exhausted memory...) goes to
  * standard error unless the program asks for it: with a messagerie set, the
  * library hands it each message instead, as the exact bytes standard error
- * would have received, each ending with its line feed, with the context
- * pointer given with it. setMessagerieCodee (erreurs.h) sets a receiver that
+ * would have received, with the context pointer given with it. Every
+ * message ends with its line feed but "Matrice non carrée" and "Pivot nul",
+ * which have none. setMessagerieCodee (erreurs.h) sets a receiver that
  * is handed the message's code too.
  */
 #ifndef SOLVEURS_MESSAGERIE_H

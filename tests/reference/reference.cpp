@@ -253,7 +253,7 @@ matrice *resolutionLU(const matrice *A, const matrice *b) {
 
 matrice *inverse(const matrice *A) {
     if (!carree(A)) {
-        err("Matrice non carrée\n");
+        err("Matrice non carrée");
         return nullptr;
     }
     int n = A->size_x;
@@ -291,7 +291,7 @@ matricePair trigGauss(const matrice *A0, const matrice *b0) {
     double *v = n >= 2 ? b->values[0] : nullptr;
     for (int k = 1; k <= n - 1; k++) {
         if (std::fabs(a[k - 1][k - 1]) < eps) {
-            err("Pivot nul\n");
+            err("Pivot nul");
             liberer(A);
             liberer(b);
             return nullptr;
@@ -446,7 +446,7 @@ matrice *resolutionLUPivot(const matrice *A, const matrice *b) {
 // column perm[i].
 matrice *inversePivot(const matrice *A) {
     if (!carree(A)) {
-        err("Matrice non carrée\n");
+        err("Matrice non carrée");
         return nullptr;
     }
     int n = A->size_x;
