@@ -35,6 +35,11 @@ endif()
 function(solveurs_options_noyaux)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kernels/noyaux_avx2.cpp
     PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+  # AVX-512 brings fused multiply-adds with it: none is ever emitted, since
+  # nothing is contracted (-ffp-contract=off) and no kernel asks for one;
+  # tests/instructions.cmake checks the object for them.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kernels/noyaux_avx512.cpp
+    PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512dq;-mavx512bw;-Wno-psabi")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kernels/noyaux_portable.cpp
     PROPERTIES COMPILE_OPTIONS "-Wno-psabi")
 endfunction()

@@ -46,6 +46,10 @@ inline constexpr char kNombreFilsInvalide[] = "[ERREUR] NOMBRE DE FILS INVALIDE 
 // The value quoted is cut to 64 bytes, so that the message always fits.
 inline constexpr char kNombreFilsEnvironnement[] =
     "[ERREUR] SOLVEURS_NUM_THREADS INVALIDE : « %.64s » (un entier de 0 à %d attendu) : un seul fil\n";
+// SOLVEURS_ISA (kernels/noyaux.cpp): a name it does not know or a set the
+// processor lacks, the sets it has, and the one used then (the widest).
+inline constexpr char kIsaInvalide[] =
+    "[ERREUR] SOLVEURS_ISA INVALIDE : « %.64s » (ce processeur a : %s) : %s utilisé\n";
 inline constexpr char kArgumentNul[] = "[ERREUR] ARGUMENT NUL : %s\n";
 inline constexpr char kSinguliere[] = "Matrice singulière : pivot nul à l'étape %d.\n";
 inline constexpr char kPermutationInvalide[] = "perm n'est pas une permutation des lignes 0 à %d.\n";

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kernels/decoupe.h"
+#include "kernels/noyaux.h"
 
 namespace {
 
@@ -88,6 +89,13 @@ std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
         for (long d = -1; d <= 1; d++)
             if (n + d >= 1) o.insert(static_cast<int>(n + d));
     };
+    // The product's register tiles of every set: one, two and three of
+    // them each way.
+    for (const TuileRegistres t : {kTuile4, kTuile8})
+        for (long j = 1; j <= 3; j++) {
+            autour(j * t.lignes);
+            autour(j * t.colonnes);
+        }
     // The tiles: their threshold, every block boundary up to three blocks
     // past it, and the rows below the first block filling one, two, three
     // update tasks.
@@ -160,6 +168,14 @@ std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
     return o;
 }
 
+const char *meilleurJeu() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512bw"))
+        return "avx512";
+    return __builtin_cpu_supports("avx2") ? "avx2" : "portable";
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -174,6 +190,8 @@ int main(int argc, char **argv) {
         std::printf("%s\n", texte.c_str());
         return 0;
     }
+    // The set of kernels that ran, and the widest this processor has.
+    std::fprintf(stderr, "jeu=%s meilleur=%s\n", solveurs::kernels::noyaux().nom, meilleurJeu());
     std::mt19937_64 gen(7);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::vector<int> ordres = {1, 2, 3, 5, 8, 17, 33, 64, 65, 100, 150, 250};

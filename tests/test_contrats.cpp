@@ -102,6 +102,21 @@ void comparerTexte(void *, const char *message) {
                stderr);
 }
 
+// The widest set of kernels this processor has: the one used when
+// SOLVEURS_ISA asks for none it can have.
+std::string meilleurJeu() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512bw"))
+        return "avx512";
+    return __builtin_cpu_supports("avx2") ? "avx2" : "portable";
+}
+
+std::string jeuxPresents() {
+    const std::string m = meilleurJeu();
+    return m == "avx512" ? "avx512, avx2, portable" : m == "avx2" ? "avx2, portable" : "portable";
+}
+
 struct Message {
     const char *format;  // the text of messages.h, or the format written in place
     const char *cas;
@@ -109,8 +124,9 @@ struct Message {
     std::string attendu;
     int code;
     bool finit = false;  // the call ends the process with status 1
-    // SOLVEURS_NUM_THREADS for the call, in a fresh process (it is read once).
+    // The value of `variable` for the call, in a fresh process (it is read once).
     const char *environnement = nullptr;
+    const char *variable = "SOLVEURS_NUM_THREADS";
 };
 
 // A directory of its own, and paths in it as long as asked.
@@ -248,6 +264,10 @@ std::vector<Message> messages(const Dossier &d) {
          "[ERREUR] SOLVEURS_NUM_THREADS INVALIDE : « " + std::string(64, '9') +
              " » (un entier de 0 à 1024 attendu) : un seul fil\n",
          SOLVEURS_NOMBRE_FILS, false, kCentChiffres},
+        {msg::kIsaInvalide, "SOLVEURS_ISA=sse9", [] { freeMatrice(multiply(carre.get(), carre.get())); },
+         "[ERREUR] SOLVEURS_ISA INVALIDE : « sse9 » (ce processeur a : " + jeuxPresents() + ") : " + meilleurJeu() +
+             " utilisé\n",
+         SOLVEURS_ARGUMENT_INVALIDE, false, "sse9", "SOLVEURS_ISA"},
         {msg::kArgumentNul, "copy of null", [] { freeMatrice(copy(nullptr)); }, "[ERREUR] ARGUMENT NUL : base\n",
          SOLVEURS_ARGUMENT_NUL},
         {msg::kSinguliere, "FactLUPivot, singular",
@@ -338,9 +358,9 @@ TEST(MessageContractTest, EachReachesBothReceiversWholeWithItsCode) {
     setNombreFils(1);
 }
 
-// SOLVEURS_NUM_THREADS is read once per process: each value in a process of
-// its own, started afresh, where the count is first asked for.
-TEST(MessageContractTest, ThreadCountFromTheEnvironment) {
+// SOLVEURS_NUM_THREADS and SOLVEURS_ISA are read once per process: each
+// value in a process of its own, started afresh, where it is first needed.
+TEST(MessageContractTest, SettingsFromTheEnvironment) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const Dossier d;
     for (const Message &m : messages(d)) {
@@ -349,7 +369,7 @@ TEST(MessageContractTest, ThreadCountFromTheEnvironment) {
         attenduAvantLaFin = {m.attendu, m.code};
         EXPECT_EXIT(
             {
-                setenv("SOLVEURS_NUM_THREADS", m.environnement, 1);
+                setenv(m.variable, m.environnement, 1);
                 setMessagerieCodee(comparerCode, nullptr);
                 m.appel();
                 std::fprintf(stderr, "fils=%d\n", getNombreFils());

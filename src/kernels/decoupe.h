@@ -14,6 +14,15 @@ constexpr int kColonnesParBloc = 128;
 constexpr int kLignesParTache = 256;
 constexpr int kSeuilTuiles = 256;
 
+// The product's register tile (gemm_impl.h), rows by columns: two vectors
+// high, as wide as the set's registers allow. 4-double vectors: 12
+// accumulators of 16 registers; 8-double vectors (AVX-512): 24 of 32.
+struct TuileRegistres {
+    int lignes, colonnes;
+};
+constexpr TuileRegistres kTuile4 = {8, 6};
+constexpr TuileRegistres kTuile8 = {16, 12};
+
 // A product on several threads (gemm_impl.h): from this many multiply-adds
 // (128^3, some 60 us on one core; the start of a team costs more below),
 // in blocks of work of kLignesParBloc rows across kColonnesParGroupe

@@ -8,12 +8,17 @@
 // never the terms of one cell.
 //
 // The operands are packed: A in slivers of MR rows (k-major), B in slivers
-// of NR columns (k-major), so the 8x6 register tile streams both.
+// of NR columns (k-major), so the MR x NR register tile streams both. The
+// tile is two vectors of VL doubles high (vecteur.h), its shape in
+// decoupe.h. That shape, like every size below, changes the speed and never
+// the bits.
 
-constexpr int MR = 8;   // rows of a register tile: two 4-double vectors
-constexpr int NR = 6;   // columns of a register tile
-constexpr int KC = 256; // terms per chunk: a B sliver stays in L1
-constexpr int MC = 128; // rows of A packed at once: stays in L2
+constexpr TuileRegistres kTuile = VL == 8 ? kTuile8 : kTuile4;
+constexpr int MR = kTuile.lignes;    // rows of a register tile: two vectors
+constexpr int NR = kTuile.colonnes;  // columns of a register tile
+static_assert(MR == 2 * VL, "the tile is two vectors high");
+constexpr int KC = 256;  // terms per chunk: a B sliver stays in L1
+constexpr int MC = 128;  // rows of A packed at once: stays in L2
 
 // A view of a matrix stored as column arrays: element (r, c) is
 // cols[c0 + c][r0 + r]; with `transposee` (for B only), element (r, c) is
@@ -25,7 +30,7 @@ struct Vue {
     double *colonne(int c) const { return cols[c0 + c] + r0; }
 };
 
-// The 8x6 register tile: c[j] points at rows 0..7 of column j of C. Twelve
+// The register tile: c[j] points at rows 0..MR-1 of column j of C. 2 NR
 // accumulators, two vectors of A and one broadcast of B: the multiplies and
 // adds fill their pipes without running out of registers. Only the rows
 // from `haut` on and the columns from `gauche` on are stored back: an edge
@@ -34,15 +39,15 @@ struct Vue {
 template <bool Soustraire>
 __attribute__((always_inline)) inline void tuile(int kc, const double *Ap, const double *Bp, double *const c[NR],
                                                  int haut = 0, int gauche = 0) {
-    v4 acc[NR][2];
+    vt acc[NR][2];
     for (int j = 0; j < NR; j++) {
-        acc[j][0] = charger(c[j]);
-        acc[j][1] = charger(c[j] + 4);
+        acc[j][0] = chargerT(c[j]);
+        acc[j][1] = chargerT(c[j] + VL);
     }
     for (int k = 0; k < kc; k++) {
-        const v4 a0 = charger(Ap), a1 = charger(Ap + 4);
+        const vt a0 = chargerT(Ap), a1 = chargerT(Ap + VL);
         for (int j = 0; j < NR; j++) {
-            const v4 b = diffuser(Bp[j]);
+            const vt b = diffuserT(Bp[j]);
             if (Soustraire) {
                 acc[j][0] = acc[j][0] - a0 * b;
                 acc[j][1] = acc[j][1] - a1 * b;
@@ -56,18 +61,18 @@ __attribute__((always_inline)) inline void tuile(int kc, const double *Ap, const
     }
     if (haut == 0 && gauche == 0) {
         for (int j = 0; j < NR; j++) {
-            ranger(c[j], acc[j][0]);
-            ranger(c[j] + 4, acc[j][1]);
+            rangerT(c[j], acc[j][0]);
+            rangerT(c[j] + VL, acc[j][1]);
         }
         return;
     }
     for (int j = gauche; j < NR; j++)
         for (int v = 0; v < 2; v++) {
-            if (haut <= 4 * v) {
-                ranger(c[j] + 4 * v, acc[j][v]);
+            if (haut <= VL * v) {
+                rangerT(c[j] + VL * v, acc[j][v]);
                 continue;
             }
-            for (int l = haut - 4 * v; l < 4; l++) c[j][4 * v + l] = acc[j][v][l];
+            for (int l = haut - VL * v; l < VL; l++) c[j][VL * v + l] = acc[j][v][l];
         }
 }
 
@@ -97,8 +102,7 @@ inline void emballerTranchesA(const Vue &A, int i0, int m, int s0, int s1, int k
         for (int k = 0; k < kc; k++) {
             const double *col = A.colonne(k0 + k) + i0 + d;
             if (h == MR) {
-                ranger(Ap, charger(col));
-                ranger(Ap + 4, charger(col + 4));
+                __builtin_memcpy(Ap, col, sizeof(double) * MR);
             } else {
                 for (int r = 0; r < h; r++) Ap[r] = col[r];
                 for (int r = h; r < MR; r++) Ap[r] = 0.0;

@@ -2,19 +2,57 @@
 #include "noyaux.h"
 
 #include <pthread.h>
+#include <solveurs/erreurs.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "../messages.h"
 
 namespace solveurs::kernels {
 
 namespace {
 
+namespace msg = solveurs::msg;
+
+// The sets, widest first, each with what the processor must have for it.
+struct Jeu {
+    const Noyaux *table;
+    bool (*present)();
+};
+
+const Jeu kJeux[] = {
+    {&avx512::table,
+     [] {
+         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+     }},
+    {&avx2::table, [] { return static_cast<bool>(__builtin_cpu_supports("avx2")); }},
+    {&portable::table, [] { return true; }},
+};
+
+// "avx512, avx2, portable": the sets the processor has, widest first.
+void jeuxPresents(char *liste, std::size_t taille) {
+    liste[0] = '\0';
+    for (const Jeu &j : kJeux) {
+        if (!j.present()) continue;
+        if (liste[0] != '\0') std::strncat(liste, ", ", taille - std::strlen(liste) - 1);
+        std::strncat(liste, j.table->nom, taille - std::strlen(liste) - 1);
+    }
+}
+
 const Noyaux &choisir() {
-    const char *demande = std::getenv("SOLVEURS_ISA");
-    if (demande != nullptr && std::strcmp(demande, "portable") == 0) return portable::table;
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? avx2::table : portable::table;
+    const Jeu *meilleur = kJeux;
+    while (!meilleur->present()) meilleur++;
+    const char *demande = std::getenv("SOLVEURS_ISA");
+    if (demande == nullptr || *demande == '\0') return *meilleur->table;
+    for (const Jeu &j : kJeux)
+        if (std::strcmp(demande, j.table->nom) == 0 && j.present()) return *j.table;
+    char presents[64];
+    jeuxPresents(presents, sizeof presents);
+    solveurs::annoncer(SOLVEURS_ARGUMENT_INVALIDE, msg::kIsaInvalide, demande, presents, meilleur->table->nom);
+    return *meilleur->table;
 }
 
 double *allouer(long n) {

@@ -1,12 +1,15 @@
 // solveurs kernels: the table of kernels of one instruction set, and the
 // choice of the table, made once.
 //
-// Both tables are compiled from the same source (noyaux_isa.inc): the
-// portable one for the x86-64 baseline (SSE2), the other with AVX2. Without
-// contraction into fused multiply-adds, a vector multiply and add round
-// lane by lane exactly as the scalar pair, so both give the same bits; the
-// choice changes the speed only. SOLVEURS_ISA=portable in the environment
-// forces the portable table (read once, at the first call).
+// The three tables are compiled from the same source (noyaux_isa.inc): the
+// portable one for the x86-64 baseline (SSE2), one with AVX2 and one with
+// AVX-512, whose product works on 8-double vectors. Without contraction
+// into fused multiply-adds, a vector multiply and add round lane by lane
+// exactly as the scalar pair, so all give the same bits; the choice changes
+// the speed only. SOLVEURS_ISA in the environment (avx512, avx2 or
+// portable, read once, at the first call) asks for one; a name it does not
+// know, or a set the processor lacks, is said through the receiver and the
+// best set is used.
 #ifndef SOLVEURS_KERNELS_NOYAUX_H
 #define SOLVEURS_KERNELS_NOYAUX_H
 
@@ -47,6 +50,9 @@ extern const Noyaux table;
 namespace avx2 {
 extern const Noyaux table;
 }
+namespace avx512 {
+extern const Noyaux table;
+}
 
 // A call's workspace of n doubles, 64-byte aligned. Up to kGarde doubles it
 // is the calling thread's kept block, reused from call to call (so that
@@ -79,8 +85,8 @@ int filsPermis() noexcept;
 // allocation fails. Nothing when fils is 1.
 void preparerEquipe(int fils) noexcept;
 
-// The table for this processor (AVX2 where it has it), unless the
-// environment asks for the portable one.
+// The table for this processor (the widest set it has), unless the
+// environment asks for another.
 const Noyaux &noyaux() noexcept;
 
 }  // namespace solveurs::kernels

@@ -61,3 +61,24 @@ __attribute__((always_inline)) inline v4 choisir(i4 masque, v4 a, v4 b) {
 }
 
 inline int minimum(int a, int b) { return a < b ? a : b; }
+
+// The vector of the product's register tile (gemm_impl.h): as wide as the
+// instruction set's registers, 8 doubles on the 8-wide set (SOLVEURS_LARGEUR
+// 8), else the 4-double vector above. Its lanes round as the scalar
+// operations do, whatever the width.
+#if defined(SOLVEURS_LARGEUR) && SOLVEURS_LARGEUR == 8
+typedef double vt __attribute__((vector_size(64)));
+__attribute__((always_inline)) inline vt diffuserT(double x) { return vt{x, x, x, x, x, x, x, x}; }
+#else
+typedef v4 vt;
+__attribute__((always_inline)) inline vt diffuserT(double x) { return diffuser(x); }
+#endif
+constexpr int VL = static_cast<int>(sizeof(vt) / sizeof(double));
+
+__attribute__((always_inline)) inline vt chargerT(const double *p) {
+    vt v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+__attribute__((always_inline)) inline void rangerT(double *p, vt v) { __builtin_memcpy(p, &v, sizeof v); }
