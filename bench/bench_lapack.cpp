@@ -3,7 +3,11 @@
 //
 //   bench_lapack [--nous libsolveurs_lapack.so] [--openblas libopenblas.so.0]
 //                [--ordres n,n,...] [--fils T,T,...] [--routines name,name,...]
-//                [--repetitions R] [--pause ms]
+//                [--repetitions R] [--pause ms] [--noyau-impose]
+//
+// OpenBLAS runs the kernel it picks for the processor: OPENBLAS_CORETYPE
+// and OPENBLAS_L2_SIZE are removed from the environment before it is
+// loaded (--noyau-impose keeps them), and its kernel is printed.
 //
 // Both libraries define the same names, so each is loaded with dlopen
 // (local, its own definitions first) and its routines taken with dlsym; the
@@ -87,6 +91,7 @@ struct Bibliotheque {
     Dlaswp dlaswp;
     int (*setNombreFils)(int);              // ours
     void (*openblas_set_num_threads)(int);  // OpenBLAS's
+    char *(*openblas_get_corename)();       // the kernel it runs
 };
 
 [[noreturn]] void echouer(const char *quoi, const char *detail) {
@@ -121,8 +126,10 @@ Bibliotheque charger(const char *nom, const char *chemin, bool nous) {
     prendre(b, "dlaswp_", b.dlaswp);
     if (nous)
         prendre(b, "setNombreFils", b.setNombreFils);
-    else
+    else {
         prendre(b, "openblas_set_num_threads", b.openblas_set_num_threads);
+        prendre(b, "openblas_get_corename", b.openblas_get_corename);
+    }
     return b;
 }
 
@@ -384,8 +391,8 @@ std::string temps(double ms) {
     return s;
 }
 
-void imprimer(std::vector<Ligne> lignes, const char *cheminNous, const char *cheminEux, int repetitions,
-              int pauseMs) {
+void imprimer(std::vector<Ligne> lignes, const char *cheminNous, const char *cheminEux, const std::string &noyau,
+              int repetitions, int pauseMs) {
     std::sort(lignes.begin(), lignes.end(), [](const Ligne &a, const Ligne &b) {
         return a.cas != b.cas ? a.cas < b.cas : a.n != b.n ? a.n < b.n : a.fils < b.fils;
     });
@@ -397,14 +404,14 @@ void imprimer(std::vector<Ligne> lignes, const char *cheminNous, const char *che
     std::printf(
         " (more for calls so short\n"
         "that they do not fill %.0f ms), after one warm-up call.\n\n"
-        "solveurs: %s; OpenBLAS: %s. Both in one process, each\n"
+        "solveurs: %s; OpenBLAS: %s, on its %s kernel. Both in one process, each\n"
         "loaded with dlopen, its own definitions first; the thread count set by setNombreFils and by\n"
         "openblas_set_num_threads. Both get the same inputs, copied into the work buffers before each call,\n"
         "outside the timed region; a pause of %d ms after each side's calls lets its threads stop spinning\n"
         "before the other side's. OpenBLAS/solveurs > 1 where we are faster.\n\n"
         "dgetrs_, dpotrs_, dgesv_, dposv_ and dtrtrs_ solve for one right-hand side (NRHS = 1), dtrsm_ for\n"
         "n of them.\n\n",
-        1e3 * kBudget, cheminNous, cheminEux, pauseMs);
+        1e3 * kBudget, cheminNous, cheminEux, noyau.c_str(), pauseMs);
     std::printf("The calls, for the order n (column-major, leading dimension n):\n\n");
     for (std::size_t i = 0; i < tousLesCas().size(); i++)
         if (std::any_of(lignes.begin(), lignes.end(), [i](const Ligne &l) { return l.cas == i; }))
@@ -428,6 +435,9 @@ int main(int argc, char **argv) {
     std::vector<int> ordres = {200, 1000, 4000}, fils = {1, tousSaufUn()};
     const char *filtre = nullptr;
     int repetitions = 0, pauseMs = 250;  // 0: by order
+    bool noyauImpose = false;
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], "--noyau-impose") == 0) noyauImpose = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--nous") == 0) cheminNous = argv[i + 1];
         if (std::strcmp(argv[i], "--openblas") == 0) cheminEux = argv[i + 1];
@@ -440,7 +450,18 @@ int main(int argc, char **argv) {
     if (cheminNous == nullptr) echouer("usage", "--nous <path of libsolveurs_lapack.so> is needed");
     fils.erase(std::unique(fils.begin(), fils.end()), fils.end());
     const Bibliotheque nous = charger("solveurs", cheminNous, true);
+    // OpenBLAS on the kernel it picks for this processor, as its users get
+    // it: an environment that forces one (OPENBLAS_CORETYPE, and the cache
+    // size OPENBLAS_L2_SIZE) is set aside before it is loaded, unless
+    // --noyau-impose keeps it. The library reads neither.
+    if (!noyauImpose) {
+        unsetenv("OPENBLAS_CORETYPE");
+        unsetenv("OPENBLAS_L2_SIZE");
+    }
     const Bibliotheque eux = charger("OpenBLAS", cheminEux, false);
+    std::string noyau = eux.openblas_get_corename();
+    if (noyauImpose) noyau += " (forced by OPENBLAS_CORETYPE)";
+    std::fprintf(stderr, "OpenBLAS kernel: %s\n", noyau.c_str());
     const auto pause = [pauseMs] { std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs)); };
 
     std::mt19937_64 gen(20261224u);
@@ -468,6 +489,6 @@ int main(int argc, char **argv) {
             }
         }
     }
-    imprimer(lignes, cheminNous, cheminEux, repetitions, pauseMs);
+    imprimer(lignes, cheminNous, cheminEux, noyau, repetitions, pauseMs);
     return 0;
 }
