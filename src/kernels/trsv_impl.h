@@ -11,12 +11,47 @@
 
 // The forward solve; with a unit diagonal (the L of the LU workspace, whose
 // own diagonal cells hold U) the division is by 1.0 and the diagonal is not
-// read.
+// read. Columns go kGroupeDescente at a time: within the group's own
+// triangle one by one, then every row below takes the group's terms in
+// ascending order at once, its sum loaded and stored once for all of them
+// (a row's terms and their order are those of one column at a time).
+constexpr int kGroupeDescente = 8;
+
+template <bool DiagonaleUnite>
+__attribute__((always_inline)) inline double entree(const double *l, int x, const double *b, const double *res) {
+    return (b[x] - res[x]) / (DiagonaleUnite ? 1.0 : l[x]);
+}
+
 template <bool DiagonaleUnite>
 void descenteDe(int n, double *const *L, const double *b, double *res) {
-    for (int x = 0; x < n; x++) {
+    constexpr int G = kGroupeDescente;
+    int x = 0;
+    for (; x + G <= n; x += G) {
+        const double *l[G];
+        double r[G];
+        for (int j = 0; j < G; j++) {
+            l[j] = L[x + j];
+            r[j] = entree<DiagonaleUnite>(l[j], x + j, b, res);
+            res[x + j] = r[j];
+            for (int y = x + j + 1; y < x + G; y++) res[y] = res[y] + l[j][y] * r[j];
+        }
+        vt rv[G];
+        for (int j = 0; j < G; j++) rv[j] = diffuserT(r[j]);
+        int y = x + G;
+        for (; y + VL <= n; y += VL) {
+            vt somme = chargerT(res + y);
+            for (int j = 0; j < G; j++) somme = somme + chargerT(l[j] + y) * rv[j];
+            rangerT(res + y, somme);
+        }
+        for (; y < n; y++) {
+            double somme = res[y];
+            for (int j = 0; j < G; j++) somme = somme + l[j][y] * r[j];
+            res[y] = somme;
+        }
+    }
+    for (; x < n; x++) {
         const double *l = L[x];
-        const double r = (b[x] - res[x]) / (DiagonaleUnite ? 1.0 : l[x]);
+        const double r = entree<DiagonaleUnite>(l, x, b, res);
         res[x] = r;
         for (int y = x + 1; y < n; y++) res[y] = res[y] + l[y] * r;
     }
