@@ -6,10 +6,13 @@
 //
 //   crete [seconds]     (default 1 a width; best of three)
 //
-// Prints GF/s for each width: two flops (a multiply, an add) per lane.
+// Prints GF/s for each width: two flops (a multiply, an add) per lane; then
+// the latency of one add, from a chain of dependent ones, and the bound it
+// sets on a back substitution of order n.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -27,6 +30,17 @@ __attribute__((always_inline)) inline double tours(long n) {
     double s = 0;
     for (int j = 0; j < N; j++)
         for (unsigned l = 0; l < sizeof(V) / sizeof(double); l++) s += acc[j][l];
+    return s;
+}
+
+// One chain of n dependent adds: its time is n times the add's latency,
+// the bound of a back substitution (each row's sum waits on its last term).
+__attribute__((noinline)) double chaine(long n) {
+    double s = 0.0, x = 1e-300;
+    for (long t = 0; t < n; t++) {
+        asm volatile("" : "+x"(x));  // an operand the add cannot fold away
+        s = s + x;
+    }
     return s;
 }
 
@@ -70,5 +84,11 @@ int main(int argc, char **argv) {
     if (__builtin_cpu_supports("avx2")) std::printf("4 doubles (AVX2):    %.1f GF/s\n", mesurer(tours4, 4, kSommes4, secondes));
     if (__builtin_cpu_supports("avx512f"))
         std::printf("8 doubles (AVX-512): %.1f GF/s\n", mesurer(tours8, 8, kSommes8, secondes));
+    // mesurer counts two flops a lane and turn: one add a turn is half that.
+    const double adds = mesurer(chaine, 1, 1, secondes) / 2.0;
+    std::printf("dependent adds: %.3f ns each (%.2f G/s)\n", 1.0 / adds, adds);
+    std::printf("back substitution's bound, n(n-1)/2 dependent adds:");
+    for (long n : {150L, 250L, 1000L, 4000L}) std::printf(" n=%ld %.1f us;", n, n * (n - 1) / 2.0 / adds / 1e3);
+    std::printf("\n");
     return 0;
 }
