@@ -50,6 +50,7 @@ void dgemm_(const char *ta, const char *tb, const int *m, const int *n, const in
             const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
             const int *ldc);
 void openblas_set_num_threads(int n);
+char *openblas_get_corename(void);
 }
 
 namespace {
@@ -215,6 +216,7 @@ int main(int argc, char **argv) {
         if (std::strcmp(argv[i], "--operations") == 0) filtre = argv[i + 1];
         if (std::strcmp(argv[i], "--cote") == 0) nous = std::strcmp(argv[i + 1], "eux") != 0;
     }
+    if (!nous) std::fprintf(stderr, "OpenBLAS kernel: %s\n", openblas_get_corename());
     std::mt19937_64 gen(20261223u);
     for (const Operation &op : operations()) {
         if (filtre != nullptr && !choisi(filtre, op.nom)) continue;

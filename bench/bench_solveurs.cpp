@@ -140,13 +140,18 @@ void enregistrer(const std::string &op, const char *entree, int n, double flops,
 }  // namespace
 
 int main(int argc, char **argv) {
-    // OpenBLAS starts its threads when it is loaded: one core means no
-    // thread at all, so the setting must be in the environment first.
-    if (pairs::openblas() && std::getenv("OPENBLAS_NUM_THREADS") == nullptr) {
-        setenv("OPENBLAS_NUM_THREADS", "1", 1);
+    // OpenBLAS reads its environment when it is loaded: one core means no
+    // thread at all, and the kernel is the one it picks for this processor,
+    // not one the environment forces (the library reads neither setting).
+    if (pairs::openblas() && (std::getenv("OPENBLAS_NUM_THREADS") == nullptr ||
+                              std::getenv("OPENBLAS_CORETYPE") != nullptr || std::getenv("OPENBLAS_L2_SIZE") != nullptr)) {
+        if (std::getenv("OPENBLAS_NUM_THREADS") == nullptr) setenv("OPENBLAS_NUM_THREADS", "1", 1);
+        unsetenv("OPENBLAS_CORETYPE");
+        unsetenv("OPENBLAS_L2_SIZE");
         execv("/proc/self/exe", argv);
     }
     pairs::openblasUnCoeur();
+    if (pairs::openblas()) benchmark::AddCustomContext("openblas_kernel", pairs::noyauOpenblas());
     std::vector<int> ordres;
     for (int n = 150; n <= 250; n += 10) ordres.push_back(n);
     ordres.push_back(500);

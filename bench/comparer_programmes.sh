@@ -7,6 +7,10 @@
 #   bench/comparer_programmes.sh [build-dir]    (RUNS=15 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# OpenBLAS on the kernel it picks for this processor, as its users get it:
+# a forced kernel (OPENBLAS_CORETYPE) or cache size (OPENBLAS_L2_SIZE) in
+# the environment is set aside. The library reads neither.
+unset OPENBLAS_CORETYPE OPENBLAS_L2_SIZE
 build=${1:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j --target solveurs_programme solveurs_litteral solveurs_litteral_O2 >/dev/null

@@ -18,6 +18,10 @@
 # A quick run, say: ORDRES=100,200 SORTIE=/tmp bench/lancer_lapack.sh /tmp/bb
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# OpenBLAS on the kernel it picks for this processor, as its users get it:
+# a forced kernel (OPENBLAS_CORETYPE) or cache size (OPENBLAS_L2_SIZE) in
+# the environment is set aside. The library reads neither.
+unset OPENBLAS_CORETYPE OPENBLAS_L2_SIZE
 build=${1:-build}
 coeurs=$(nproc)
 tous=${FILS:-$(( coeurs > 1 ? coeurs - 1 : 1 ))}   # every core but one

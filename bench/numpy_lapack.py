@@ -6,10 +6,16 @@ preloaded, at the same thread count, to compare with numpy on its own BLAS.
   LD_PRELOAD=build/libsolveurs_lapack.so SOLVEURS_NUM_THREADS=1 /usr/bin/python3 bench/numpy_lapack.py 2000
   OPENBLAS_NUM_THREADS=1 /usr/bin/python3 bench/numpy_lapack.py 2000
 """
+import os
 import sys
 import time
 
-import numpy as np
+# numpy's OpenBLAS on the kernel it picks for this processor: a forced one
+# in the environment is set aside before numpy loads it.
+os.environ.pop("OPENBLAS_CORETYPE", None)
+os.environ.pop("OPENBLAS_L2_SIZE", None)
+
+import numpy as np  # noqa: E402
 
 
 def meilleur(f):

@@ -32,6 +32,7 @@ void blasInversePivot(Probleme &p);        // dgetrf + dgetri
 
 bool openblas();  // whether OpenBLAS was built in
 void openblasUnCoeur();
+const char *noyauOpenblas();  // the kernel OpenBLAS runs ("" without it)
 void blasFactLU(Probleme &p);
 void blasResolutionLU(Probleme &p);  // dgesv
 void blasCholesky(Probleme &p);

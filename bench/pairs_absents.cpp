@@ -16,6 +16,7 @@ void preparer(Probleme &p) {
 #ifndef SOLVEURS_AVEC_OPENBLAS
 bool openblas() { return false; }
 void openblasUnCoeur() {}
+const char *noyauOpenblas() { return ""; }
 void blasFactLU(Probleme &) {}
 void blasResolutionLU(Probleme &) {}
 void blasCholesky(Probleme &) {}

@@ -21,12 +21,14 @@ void dgemm_(const char *ta, const char *tb, const int *m, const int *n, const in
             const double *a, const int *lda, const double *b, const int *ldb, const double *beta, double *c,
             const int *ldc);
 void openblas_set_num_threads(int n);
+char *openblas_get_corename(void);
 }
 
 namespace pairs {
 
 bool openblas() { return true; }
 void openblasUnCoeur() { openblas_set_num_threads(1); }
+const char *noyauOpenblas() { return openblas_get_corename(); }
 
 namespace {
 
