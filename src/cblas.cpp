@@ -1,10 +1,15 @@
-// The CBLAS routines on the Fortran ones. Each checks its arguments in
-// CBLAS's order and reports the first invalid one with its CBLAS position,
-// so that the Fortran routine never reports one itself; then it makes the
-// Fortran routine's call, on the transposes when the order is row-major (a
+// The CBLAS routines on the Fortran ones. Each checks its arguments and
+// reports the first invalid one with its CBLAS position, so that the
+// Fortran routine never reports one itself; then it makes the Fortran
+// routine's call, on the transposes when the order is row-major (a
 // row-major m x n matrix is a column-major n x m one with the same leading
-// dimension), so that its bits are the Fortran routine's. A null array is
-// refused where the dimensions make the routine read it.
+// dimension), so that its bits are the Fortran routine's. The order of the
+// checks is the reference CBLAS's: the order and the options first, then
+// the Fortran routine's own order on the call it is given, so that a
+// row-major call checks its dimensions as the transposed call does (dgemm:
+// N before M, ldb before lda; dgemv: N before M; dtrsm: N before M). A null
+// array is refused where the dimensions make the routine read it, just
+// before its leading dimension.
 #include <solveurs/cblas.h>
 #include <solveurs/lapack.h>
 
@@ -80,20 +85,32 @@ void cblas_dgemm(enum CBLAS_ORDER order, enum CBLAS_TRANSPOSE transa, enum CBLAS
     if (!ordreValide(o)) return cblas_xerbla(1, kDgemm, kOrdre, o);
     if (!transValide(ta)) return cblas_xerbla(2, kDgemm, kOption, "TransA", ta);
     if (!transValide(tb)) return cblas_xerbla(3, kDgemm, kOption, "TransB", tb);
-    if (m < 0) return cblas_xerbla(4, kDgemm, kDimension, "M", m);
-    if (n < 0) return cblas_xerbla(5, kDgemm, kDimension, "N", n);
+    const bool lignes = o == CblasRowMajor;
+    // Row-major, the Fortran call's M is N and its A is B.
+    const auto dimension = [&](bool premiere) {
+        return premiere ? (m < 0 ? (cblas_xerbla(4, kDgemm, kDimension, "M", m), true) : false)
+                        : (n < 0 ? (cblas_xerbla(5, kDgemm, kDimension, "N", n), true) : false);
+    };
+    if (dimension(!lignes) || dimension(lignes)) return;
     if (k < 0) return cblas_xerbla(6, kDgemm, kDimension, "K", k);
     // The length of a stored column (column-major) or row (row-major) of op(A) m x k, op(B) k x n, C m x n.
-    const bool lignes = o == CblasRowMajor;
     const int longueurA = (ta == CblasNoTrans) != lignes ? m : k;
     const int longueurB = (tb == CblasNoTrans) != lignes ? k : n;
     const int longueurC = lignes ? n : m;
     // A null array is refused where the dimensions make it read.
     const bool produit = m > 0 && n > 0 && k > 0;
-    if (a == nullptr && produit) return cblas_xerbla(8, kDgemm, kNul, "A");
-    if (lda < auMoinsUn(longueurA)) return cblas_xerbla(9, kDgemm, kPremiere, "lda", lda, auMoinsUn(longueurA));
-    if (b == nullptr && produit) return cblas_xerbla(10, kDgemm, kNul, "B");
-    if (ldb < auMoinsUn(longueurB)) return cblas_xerbla(11, kDgemm, kPremiere, "ldb", ldb, auMoinsUn(longueurB));
+    const auto facteur = [&](bool deA) {
+        if (deA) {
+            if (a == nullptr && produit) return cblas_xerbla(8, kDgemm, kNul, "A"), true;
+            if (lda < auMoinsUn(longueurA))
+                return cblas_xerbla(9, kDgemm, kPremiere, "lda", lda, auMoinsUn(longueurA)), true;
+            return false;
+        }
+        if (b == nullptr && produit) return cblas_xerbla(10, kDgemm, kNul, "B"), true;
+        if (ldb < auMoinsUn(longueurB)) return cblas_xerbla(11, kDgemm, kPremiere, "ldb", ldb, auMoinsUn(longueurB)), true;
+        return false;
+    };
+    if (facteur(!lignes) || facteur(lignes)) return;
     if (c == nullptr && m > 0 && n > 0) return cblas_xerbla(13, kDgemm, kNul, "C");
     if (ldc < auMoinsUn(longueurC)) return cblas_xerbla(14, kDgemm, kPremiere, "ldc", ldc, auMoinsUn(longueurC));
     const char lta = lettreTrans(ta, false), ltb = lettreTrans(tb, false);
@@ -108,9 +125,11 @@ void cblas_dgemv(enum CBLAS_ORDER order, enum CBLAS_TRANSPOSE trans, int m, int 
     const int o = valeur(order), t = valeur(trans);
     if (!ordreValide(o)) return cblas_xerbla(1, kDgemv, kOrdre, o);
     if (!transValide(t)) return cblas_xerbla(2, kDgemv, kOption, "TransA", t);
+    const bool lignes = o == CblasRowMajor;
+    // Row-major, the Fortran call's M is N.
+    if (lignes && n < 0) return cblas_xerbla(4, kDgemv, kDimension, "N", n);
     if (m < 0) return cblas_xerbla(3, kDgemv, kDimension, "M", m);
     if (n < 0) return cblas_xerbla(4, kDgemv, kDimension, "N", n);
-    const bool lignes = o == CblasRowMajor;
     const int longueurA = lignes ? n : m;
     const bool lu = m > 0 && n > 0;
     if (a == nullptr && lu) return cblas_xerbla(6, kDgemv, kNul, "A");
@@ -135,9 +154,11 @@ void cblas_dtrsm(enum CBLAS_ORDER order, enum CBLAS_SIDE side, enum CBLAS_UPLO u
     if (!uploValide(u)) return cblas_xerbla(3, kDtrsm, kOption, "Uplo", u);
     if (!transValide(t)) return cblas_xerbla(4, kDtrsm, kOption, "TransA", t);
     if (!diagValide(d)) return cblas_xerbla(5, kDtrsm, kOption, "Diag", d);
+    const bool lignes = o == CblasRowMajor;
+    // Row-major, the Fortran call's M is N.
+    if (lignes && n < 0) return cblas_xerbla(7, kDtrsm, kDimension, "N", n);
     if (m < 0) return cblas_xerbla(6, kDtrsm, kDimension, "M", m);
     if (n < 0) return cblas_xerbla(7, kDtrsm, kDimension, "N", n);
-    const bool lignes = o == CblasRowMajor;
     const int ordreA = s == CblasLeft ? m : n;
     const int longueurB = lignes ? n : m;
     if (a == nullptr && m > 0 && n > 0) return cblas_xerbla(9, kDtrsm, kNul, "A");

@@ -443,6 +443,13 @@ std::vector<Cas> tousLesCas() {
         ajouter(o + "null_A", R::cdgemm, 8, avec([](Appel &a) { a.nul = 8; }));
         ajouter(o + "null_B", R::cdgemm, 10, avec([](Appel &a) { a.nul = 10; }));
         ajouter(o + "null_C", R::cdgemm, 13, avec([](Appel &a) { a.nul = 13; }));
+        // Two bad at once: the reference CBLAS reports the one its Fortran
+        // call checks first, on the transposes when row-major (M is then N,
+        // lda is then ldb).
+        ajouter(o + "m_and_n_negative", R::cdgemm, ligne ? 5 : 4, avec([](Appel &a) { a.m = a.n = -1; }));
+        ajouter(o + "lda_and_ldb_small", R::cdgemm, ligne ? 11 : 9, avec([](Appel &a) { a.lda = a.ldb = 1; }));
+        ajouter(o + "null_A_and_ldb_small", R::cdgemm, ligne ? 11 : 8,
+                avec([ligne](Appel &a) { a.nul = 8; a.ldb = ligne ? 4 : 5; }));
         // cblas_dgemv(order 1, trans 2, m 3, n 4, alpha 5, A 6, lda 7, x 8, incx 9, beta 10, y 11, incy 12)
         ajouter(o + "valid", R::cdgemv, 0, avec([](Appel &) {}));
         ajouter(o + "trans_bad", R::cdgemv, 2, avec([](Appel &a) { a.e1 = 110; }));
@@ -454,6 +461,7 @@ std::vector<Cas> tousLesCas() {
         ajouter(o + "null_A", R::cdgemv, 6, avec([](Appel &a) { a.nul = 6; }));
         ajouter(o + "null_x", R::cdgemv, 8, avec([](Appel &a) { a.nul = 8; }));
         ajouter(o + "null_y", R::cdgemv, 11, avec([](Appel &a) { a.nul = 11; }));
+        ajouter(o + "m_and_n_negative", R::cdgemv, ligne ? 4 : 3, avec([](Appel &a) { a.m = a.n = -1; }));
         // cblas_dtrsm(order 1, side 2, uplo 3, transa 4, diag 5, m 6, n 7, alpha 8, A 9, lda 10, B 11, ldb 12)
         ajouter(o + "valid", R::cdtrsm, 0, avec([](Appel &) {}));
         ajouter(o + "side_bad", R::cdtrsm, 2, avec([](Appel &a) { a.e1 = 0; }));
@@ -468,6 +476,7 @@ std::vector<Cas> tousLesCas() {
         ajouter(o + "ldb_small", R::cdtrsm, 12, avec([ligne](Appel &a) { a.ldb = ligne ? 4 : 3; }));
         ajouter(o + "null_A", R::cdtrsm, 9, avec([](Appel &a) { a.nul = 9; }));
         ajouter(o + "null_B", R::cdtrsm, 11, avec([](Appel &a) { a.nul = 11; }));
+        ajouter(o + "m_and_n_negative", R::cdtrsm, ligne ? 7 : 6, avec([](Appel &a) { a.m = a.n = -1; }));
         // cblas_dtrsv(order 1, uplo 2, trans 3, diag 4, n 5, A 6, lda 7, x 8, incx 9)
         ajouter(o + "valid", R::cdtrsv, 0, avec([](Appel &) {}));
         ajouter(o + "uplo_bad", R::cdtrsv, 2, avec([](Appel &a) { a.e1 = 0; }));
