@@ -9,6 +9,8 @@
 // through the library's message receiver, with INFO = kSansMemoire for the
 // LAPACK routines, and leaves its outputs untouched (but C, already set to
 // zero, for a dgemm with beta 0 and alpha 1).
+#include <dlfcn.h>
+#include <link.h>
 #include <solveurs/lapack.h>
 
 #include <cmath>
@@ -466,13 +468,58 @@ bool controlerCholesky(Controle &v, const char *uplo, const int *n, const int *n
            v.tableau(6, b, *n > 0 && *nrhs > 0) && v.scalaire(7, ldb, auMoins(*n)) && v.scalaire(8, info);
 }
 
+
+
+// Another reporter than the library's: the first object loaded, in load
+// order, that defines an xerbla_ of its own and is not itself a BLAS or a
+// LAPACK (those define dgemm_ or dgetrf_ too, and their xerbla_ stops the
+// program). A program's own xerbla_ in its executable wins without this,
+// coming first in the lookup order; a module loaded later with local
+// symbols (numpy's lapack_lite, say) is found here. Looked up at each
+// report: modules come and go.
+using Rapporteur = void (*)(const char *, const int *, size_t);
+
+bool definiDans(void *symbole, const char *objet) {
+    Dl_info d;
+    return symbole != nullptr && dladdr(symbole, &d) != 0 && d.dli_fname != nullptr &&
+           std::strcmp(d.dli_fname, objet) == 0;
+}
+
+struct Recherche {
+    const char *nous;  // this library's own file
+    Rapporteur trouve;
+};
+
+int examiner(dl_phdr_info *info, size_t, void *donnees) {
+    auto *r = static_cast<Recherche *>(donnees);
+    const char *nom = info->dlpi_name;
+    if (nom == nullptr || *nom == '\0' || (r->nous != nullptr && std::strcmp(nom, r->nous) == 0)) return 0;
+    void *h = dlopen(nom, RTLD_LAZY | RTLD_NOLOAD);
+    if (h == nullptr) return 0;
+    void *f = dlsym(h, "xerbla_");
+    if (definiDans(f, nom) && !definiDans(dlsym(h, "dgemm_"), nom) && !definiDans(dlsym(h, "dgetrf_"), nom))
+        r->trouve = reinterpret_cast<Rapporteur>(f);
+    dlclose(h);
+    return r->trouve != nullptr ? 1 : 0;
+}
+
+Rapporteur autreRapporteur() {
+    Dl_info nous;
+    Recherche r{nullptr, nullptr};
+    if (dladdr(reinterpret_cast<void *>(&autreRapporteur), &nous) != 0) r.nous = nous.dli_fname;
+    dl_iterate_phdr(examiner, &r);
+    return r.trouve;
+}
+
 }  // namespace
 
 extern "C" {
 
-// The library's report, replaced by a program's own: LAPACK's line, and
-// the call returns instead of stopping the program.
+// The library's report, replaced by a program's own: the reporter another
+// module set up, when there is one (autreRapporteur), else LAPACK's line,
+// and the call returns instead of stopping the program.
 __attribute__((weak)) void xerbla_(const char *srname, const int *info, size_t len) noexcept {
+    if (const Rapporteur autre = autreRapporteur()) return autre(srname, info, len);
     int n = static_cast<int>(len);
     while (n > 0 && srname[n - 1] == ' ') n--;
     std::fprintf(stderr, " ** On entry to %.*s parameter number %2d had an illegal value\n", n, srname, *info);
