@@ -12,9 +12,11 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "lecture_commune.h"
 #include "support.h"
 
 using support::caseInvalide;
@@ -403,6 +405,50 @@ TEST_F(ReaderDeathTest, UnusableHeaderEndsWithAMessageNamingThePath) {
         SCOPED_TRACE(c.nom);
         ecrire(c.texte);
         EXPECT_EXIT(loadFromFile(chemin_.c_str()), ::testing::ExitedWithCode(1), ::testing::Eq(chemin_ + c.message));
+    }
+}
+
+// A run of bytes without white space longer than any number is refused
+// wherever it stands, the rest of the last row's line included, from a
+// file and from a pipe (which tells nothing of its size up front).
+TEST_F(ReaderDeathTest, RunWithoutWhiteSpacePastTheBoundIsRefusedAnywhere) {
+    const std::string run(solveurs::lecture::kJetonMax + 1, 'x');
+    struct Cas {
+        const char *nom;
+        std::string texte;
+    };
+    const std::vector<Cas> cas = {
+        {"rest_of_header_line", "1 2 " + run + "\n1\n2\n"},
+        {"rest_of_a_row", "1 2\n1 " + run + "\n2\n"},
+        {"after_the_last_row", "1 2\n1\n2 " + run + "\n"},
+        {"after_the_last_row_without_line_feed", "1 2\n1\n2 " + run},
+    };
+    const auto message = [](const std::string &chemin) {
+        return chemin + ": plus de " + std::to_string(solveurs::lecture::kJetonMax) +
+               " octets sans blanc (ni nombre ni remarque n'est si long)\n";
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ecrire(c.texte);
+        EXPECT_EXIT(loadFromFile(chemin_.c_str()), ::testing::ExitedWithCode(1), ::testing::Eq(message(chemin_)));
+        EXPECT_EXIT(
+            {
+                int p[2];
+                if (pipe(p) != 0) std::exit(2);
+                std::thread ecrivain([&] {
+                    for (std::size_t fait = 0; fait < c.texte.size();) {
+                        const ssize_t n = write(p[1], c.texte.data() + fait, c.texte.size() - fait);
+                        if (n <= 0) break;
+                        fait += static_cast<std::size_t>(n);
+                    }
+                    close(p[1]);
+                });
+                ecrivain.detach();
+                const std::string tube = "/proc/self/fd/" + std::to_string(p[0]);
+                loadFromFile(tube.c_str());
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(1), ::testing::HasSubstr(" octets sans blanc (ni nombre ni remarque n'est si long)\n"));
     }
 }
 
