@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "seuils.h"
+#include "kernels/noyaux.h"
 #include "support.h"
 
 using support::Mat;
@@ -247,6 +248,21 @@ TEST(LongRunningProcessTest, SolversWithThreadsGiveBackTheirWorkspaces) {
         EXPECT_NE(Mat(multiply(A.get(), B.get())), nullptr);
     });
     setNombreFils(1);
+}
+
+// On one thread, calls whose workspace is larger than a thread keeps (the
+// inverses of order 1100 copy their factors, n^2 doubles, into a block of
+// the call's own): each block is given back when its call returns.
+TEST(LongRunningProcessTest, LargeCallsGiveBackTheirOwnWorkspace) {
+    constexpr int n = 1100;
+    static_assert(static_cast<long>(n) * n > solveurs::kernels::Espace::kGarde, "a workspace of the call's own");
+    ASSERT_EQ(setNombreFils(1), 1);
+    support::Aleatoire r(support::graine());
+    const Mat A = r.dominante(n), G = r.remplie(n, n);
+    sansCroissance(8, 24, [&](int) {
+        EXPECT_NE(Mat(inverse(A.get())), nullptr);
+        EXPECT_NE(Mat(inversePivot(G.get())), nullptr);
+    });
 }
 
 // --- Receivers switched while threads send ------------------------------------

@@ -285,10 +285,21 @@ TEST_F(ProgramTest, UnsolvableDataNeverReachesThePrinter) {
     const std::string systeme =
         "[ERREUR] RESOLUTION IMPOSSIBLE : Matrices/32.mat doit être carrée et Matrices/33.vect avoir une colonne "
         "et autant de lignes\n";
-    struct Cas { const char *nom; std::string mat, vect, erreurs; };
+    // Everything up to the solution is delivered, byte for byte; no "x :".
+    const std::string carreeA = "M(2,2) :\n 4.000  2.000 \n\n 2.000  5.000 \n\n";
+    const std::string carreeB = "M(2,2) :\n 2.000  0.000 \n\n 1.000  2.000 \n\n";
+    const std::string hauteA = "M(2,3) :\n 4.000  2.000 \n\n 2.000  5.000 \n\n 1.000  1.000 \n\n";
+    const std::string hauteB = "M(2,3) :\n 2.000  0.000 \n\n 1.000  2.000 \n\n 1.000  1.000 \n\n";
+    const auto avantSolution = [](const std::string &A, const std::string &B, const std::string &b) {
+        return kBanniere32 + "A :\n" + A + "B :\n" + B + kBanniere33 + "A :\n" + A + "b :\n" + b;
+    };
+    struct Cas { const char *nom; std::string mat, vect, sortie, erreurs; };
     const std::vector<Cas> cas = {
-        {"matrix_not_square", "2 3\n4 2\n2 5\n1 1\n", "1 3\n1\n1\n1\n", "L n'est pas triangulaire inférieure.\n" + systeme},
-        {"vector_too_short", "2 2\n4 2\n2 5\n", "1 1\n1\n", "L et b n'ont pas le même nombre de lignes.\n" + systeme},
+        {"matrix_not_square", "2 3\n4 2\n2 5\n1 1\n", "1 3\n1\n1\n1\n",
+         avantSolution(hauteA, hauteB, "M(1,3) :\n 1.000 \n\n 1.000 \n\n 1.000 \n\n"),
+         "L n'est pas triangulaire inférieure.\n" + systeme},
+        {"vector_too_short", "2 2\n4 2\n2 5\n", "1 1\n1\n", avantSolution(carreeA, carreeB, "M(1,1) :\n 1.000 \n\n"),
+         "L et b n'ont pas le même nombre de lignes.\n" + systeme},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -296,10 +307,7 @@ TEST_F(ProgramTest, UnsolvableDataNeverReachesThePrinter) {
         Execution e = lancer();
         EXPECT_EQ(e.statut, 1);
         EXPECT_EQ(e.erreurs, c.erreurs);
-        // Everything up to the solution is delivered; no "x :" label.
-        EXPECT_NE(e.sortie.find("b :\n"), std::string::npos);
-        EXPECT_EQ(e.sortie.find("x :"), std::string::npos);
-        EXPECT_EQ(e.sortie.substr(e.sortie.size() - 2), "\n\n");
+        EXPECT_EQ(e.sortie, c.sortie);
     }
 }
 
