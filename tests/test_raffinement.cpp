@@ -441,4 +441,30 @@ TEST(RefinedSolveTest, EntriesOfWidelyDifferentMagnitudesAreAccurateEach) {
     EXPECT_EQ(proches, entrees);
 }
 
+// With its trailing part, x is held in two doubles; the answer is their
+// sum rounded: the exact solution rounded to the nearest double, entry by
+// entry, wherever the residual in twice the precision can tell it (entries
+// from 1 down to 1e-12, the large ones needing their trailing bits).
+TEST(RefinedSolveTest, WithTheTrailingPartTheAnswerIsTheExactSolutionRounded) {
+    std::mt19937_64 gen(23);
+    const int n = 13;
+    int entrees = 0, arrondies = 0;
+    for (int essai = 0; essai < 64; essai++) {
+        const Mat A = conditionnee(n, 1e4, gen);
+        Mat b(constructMatrice(1, n, 0.0));
+        for (int i = 0; i < n; i++) {
+            Q s = 0;
+            for (int j = 0; j < n; j++) s += static_cast<Q>(A->values[j][i]) * std::pow(10.0, -j);
+            b->values[0][i] = static_cast<double>(s);
+        }
+        const Mat x(resolutionRaffinee(A.get(), b.get(), nullptr, nullptr));
+        ASSERT_NE(x, nullptr);
+        const VecQ exacte = SolveurQuad(A.get()).resoudre(b->values[0]);
+        for (int i = 0; i < n; i++) arrondies += x->values[0][i] == static_cast<double>(exacte[i]);
+        entrees += n;
+    }
+    std::printf("the exact solution rounded: %d of %d entries\n", arrondies, entrees);
+    EXPECT_GE(arrondies, entrees * 99 / 100);
+}
+
 }  // namespace
