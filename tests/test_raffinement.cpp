@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "conditionnees.h"
+#include "kernels/kernels.h"
 #include "support.h"
 
 namespace {
@@ -465,6 +466,47 @@ TEST(RefinedSolveTest, WithTheTrailingPartTheAnswerIsTheExactSolutionRounded) {
     }
     std::printf("the exact solution rounded: %d of %d entries\n", arrondies, entrees);
     EXPECT_GE(arrondies, entrees * 99 / 100);
+}
+
+// The residual kernel alone, on rows that cancel (b is A.x rounded once):
+// b - A.x to the last bits, against the residual in __float128 (each
+// product exact there), with and without a trailing part of x.
+TEST(ResidualTest, RowsThatCancelGiveTheExactResidualRounded) {
+    std::mt19937_64 gen(29);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    long entrees = 0, justes = 0;
+    for (int n : {1, 2, 7, 33, 130}) {
+        for (bool queue : {false, true}) {
+            Mat A(constructMatrice(n, n, 0.0));
+            std::vector<double> x(n), t(n), b(n), r(n), absolu(n);
+            for (int j = 0; j < n; j++) {
+                for (int i = 0; i < n; i++) A->values[j][i] = u(gen) * std::ldexp(1.0, static_cast<int>(gen() % 20) - 10);
+                x[j] = u(gen);
+                t[j] = queue ? x[j] * 0x1p-60 * u(gen) : 0.0;
+            }
+            std::vector<Q> exact(n);
+            for (int i = 0; i < n; i++) {
+                Q s = 0, somme = 0;
+                for (int j = 0; j < n; j++) {
+                    s += static_cast<Q>(A->values[j][i]) * (static_cast<Q>(x[j]) + static_cast<Q>(t[j]));
+                    somme += absQ(static_cast<Q>(A->values[j][i]) * x[j]);
+                }
+                b[i] = static_cast<double>(s);
+                exact[i] = static_cast<Q>(b[i]) - s;
+                // What the sum's own roundings in __float128 leave.
+                absolu[i] = static_cast<double>(somme);
+            }
+            std::vector<double> sommes = absolu;
+            ASSERT_TRUE(solveurs::kernels::residu(n, A->values, x.data(), queue ? t.data() : nullptr, b.data(), r.data(),
+                                                  absolu.data()));
+            for (int i = 0; i < n; i++) {
+                const Q ecart = absQ(static_cast<Q>(r[i]) - exact[i]);
+                justes += ecart <= ulp(exact[i]) + 4 * n * 0x1p-104 * static_cast<Q>(sommes[i]);
+            }
+            entrees += n;
+        }
+    }
+    EXPECT_EQ(justes, entrees);
 }
 
 }  // namespace
