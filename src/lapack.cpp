@@ -363,32 +363,27 @@ void parTuiles(int n, F f) {
 }
 
 // Cholesky of A's `basse` triangle in place, the other one kept: the
-// lower triangle factored by the kernel, the upper one as the transpose of
-// that of its mirror (U = transpose(L), bit for bit). Returns the order of
-// the first leading minor that is not positive definite, 0 without; the
-// columns from it on are then unspecified.
+// lower triangle factored by the kernel where it is (it neither reads nor
+// writes the other), the upper one as the transpose of that of its mirror
+// (U = transpose(L), bit for bit). Returns the order of the first leading
+// minor that is not positive definite, 0 without; the columns from it on
+// are then unspecified.
 int potrf(bool basse, int n, double *a, int lda) {
     if (n == 0) return 0;
-    const long taille = static_cast<long>(n) * n;
-    Bloc<double> w(basse ? (taille - n) / 2 : taille);
-    if (!w) return sansMemoire("DPOTRF"), kSansMemoire;
     auto cellule = [&](int i, int j) -> double & { return a[i + static_cast<long>(j) * lda]; };
     if (basse) {
-        // The kernel works above the diagonal: that triangle is kept aside,
-        // column j's j cells at w + j(j-1)/2.
         const Colonnes A(a, lda, n);
-        Bloc<double *> cote(n);
-        if (!A || !cote) return sansMemoire("DPOTRF"), kSansMemoire;
-        for (int j = 0; j < n; j++) cote[j] = w.get() + static_cast<long>(j) * (j - 1) / 2;
-        k::copierAuDessus(n, A.get(), cote.get());
-        const bool ok = k::factoriserCholesky(n, A.get());
-        k::copierAuDessus(n, cote.get(), A.get());
-        if (!ok) return sansMemoire("DPOTRF"), kSansMemoire;
+        if (!A || !k::factoriserCholesky(n, A.get(), false)) return sansMemoire("DPOTRF"), kSansMemoire;
     } else {
-        const Colonnes W(w.get(), n, n);
-        if (!W) return sansMemoire("DPOTRF"), kSansMemoire;
+        // The transpose's lower triangle packed by columns, n(n+1)/2 doubles:
+        // column j's cells j .. n-1 at W[j][j] .. W[j][n-1].
+        const long taille = static_cast<long>(n) * (n + 1) / 2;
+        Bloc<double> w(taille);
+        Bloc<double *> W(n);
+        if (!w || !W) return sansMemoire("DPOTRF"), kSansMemoire;
+        for (int j = 0; j < n; j++) W[j] = w.get() + static_cast<long>(j) * (2L * n - j - 1) / 2;
         parTuiles(n, [&](int i, int j) { W[j][i] = cellule(j, i); });
-        if (!k::factoriserCholesky(n, W.get())) return sansMemoire("DPOTRF"), kSansMemoire;
+        if (!k::factoriserCholesky(n, W.get(), false)) return sansMemoire("DPOTRF"), kSansMemoire;
         parTuiles(n, [&](int i, int j) { cellule(j, i) = W[j][i]; });
     }
     for (int j = 0; j < n; j++)

@@ -209,7 +209,7 @@ Appel factorisation(support::Aleatoire &r, int n, Facto genre) {
         switch (genre) {
         case Facto::lu: EXPECT_TRUE(t.factoriserLU(n, A->values, W->values)); break;
         case Facto::pivot: EXPECT_EQ(t.factoriserLUPivot(n, A->values, W->values, perm.data()), -1); break;
-        case Facto::cholesky: EXPECT_TRUE(t.factoriserCholesky(n, W->values)); break;
+        case Facto::cholesky: EXPECT_TRUE(t.factoriserCholesky(n, W->values, true)); break;
         case Facto::gauss: EXPECT_EQ(t.eliminer(n, W->values, x->values[0], 1e-300), -1); break;
         }
         e.ajouter(W.get());

@@ -377,13 +377,18 @@ struct LUPivot : LUDe<LignesPermutees> {
 // In place on the leading n x n block: each cell on or below the diagonal
 // takes A(i,j) - L(j,k) L(i,k) for k ascending, written back each time;
 // then the root of the diagonal and one division of the cells below it.
-// Tiles of an update that cross the diagonal also write above it; those
-// cells are set to 0.0 at the end, as the loop sets them.
+// No cell above the diagonal is written on the way (the updates' tiles
+// across it store their lower cells alone); at the end those cells are set
+// to 0.0, as the loop sets them, unless the caller keeps them.
 
 struct Cholesky {
     int n;
     double *const *A;
     Tampon tampon;
+    // Whether the cells above the diagonal become 0.0 (the interface's
+    // Cholesky), or stay as they were (LAPACK's dpotrf, which never reads
+    // nor writes them).
+    bool effacer = true;
 
     void panneau(int p, int q) {
         if (q - p <= FEUILLE) {
@@ -427,6 +432,7 @@ struct Cholesky {
     // The cells above the diagonal of columns [c0, c1), as the loop leaves
     // them: 0.0 (an update's tiles that cross the diagonal wrote some).
     void effacerAuDessus(int c0, int c1) const {
+        if (!effacer) return;
         for (int j = c0; j < c1; j++)
             for (int i = 0; i < j; i++) A[j][i] = 0.0;
     }

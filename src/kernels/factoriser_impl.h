@@ -64,13 +64,13 @@ int factoriserLUPivotLapack(int m, int n, double *const *A, double *const *W, in
     return etat == -2 ? -2 : nul.load(std::memory_order_relaxed);
 }
 
-bool factoriserCholesky(int n, double *const *A) {
+bool factoriserCholesky(int n, double *const *A, bool effacer) {
     if (n >= kSeuilTuiles) {
-        Cholesky ch{n, A, {}};
+        Cholesky ch{n, A, {}, effacer};
         if (choleskyEnTuiles(n, ch, filsDeTuiles())) return true;
     }
     EspaceFacto e(n);
-    Cholesky ch{n, A, e.tampon()};
+    Cholesky ch{n, A, e.tampon(), effacer};
     if (ch.tampon.p == nullptr) return false;
     ch.panneau(0, n);
     ch.effacerAuDessus(0, n);

@@ -160,13 +160,19 @@ inline void emballerB(const Vue &B, int k0, int kc, int jc, int nb, int largeur,
 // and column t of a group of nb columns at jc. A sliver moved up or left
 // (debutTranche) makes a full tile that stores only its own cells; a tile
 // still short (a block under MR rows or a chunk under NR columns) goes
-// through a local copy.
+// through a local copy. With `inferieur`, a tile across the diagonal of C's
+// matrix goes through the local copy too and reads and stores only its
+// cells on and below it: the cells above stay as they were, and need not
+// even be there (LAPACK's dpotrf and dsyrk do not touch that triangle).
 template <bool Soustraire>
 inline void tuileC(const Vue &C, int i0, int m, int s, int jc, int nb, int t, int kc, const double *Ap,
-                   const double *Bp) {
+                   const double *Bp, bool inferieur = false) {
     const int i = debutTranche(s, m, MR), j = debutTranche(t, nb, NR);
     const int h = minimum(MR, m - i), w = minimum(NR, nb - j);
-    if (h == MR && w == NR) {
+    // The global row of the tile's first row, the global column of its first column.
+    const int ligne0 = C.r0 + i0 + i, colonne0 = C.c0 + jc + j;
+    const bool travers = inferieur && ligne0 < colonne0 + w - 1;
+    if (h == MR && w == NR && !travers) {
         double *c[NR];
         for (int jj = 0; jj < NR; jj++) c[jj] = C.colonne(jc + j + jj) + i0 + i;
         tuile<Soustraire>(kc, Ap, Bp, c, s - i, t - j);
@@ -174,17 +180,19 @@ inline void tuileC(const Vue &C, int i0, int m, int s, int jc, int nb, int t, in
     }
     double local[NR][MR] = {};
     for (int jj = 0; jj < w; jj++)
-        for (int ii = 0; ii < h; ii++) local[jj][ii] = C.colonne(jc + j + jj)[i0 + i + ii];
+        for (int ii = 0; ii < h; ii++)
+            if (!travers || ligne0 + ii >= colonne0 + jj) local[jj][ii] = C.colonne(jc + j + jj)[i0 + i + ii];
     double *c[NR];
     for (int jj = 0; jj < NR; jj++) c[jj] = local[jj];
     tuile<Soustraire>(kc, Ap, Bp, c);
     for (int jj = t - j; jj < w; jj++)
-        for (int ii = s - i; ii < h; ii++) C.colonne(jc + j + jj)[i0 + i + ii] = local[jj][ii];
+        for (int ii = s - i; ii < h; ii++)
+            if (!travers || ligne0 + ii >= colonne0 + jj) C.colonne(jc + j + jj)[i0 + i + ii] = local[jj][ii];
 }
 
 // C[0:m, 0:n] (+ or -)= A[0:m, 0:p] * B[0:p, 0:n]. With `inferieur`, tiles
 // wholly above the diagonal of C (every row index below every column index)
-// are skipped.
+// are skipped, and no cell above it is written.
 //
 // With threads (gemmEnGraphe below), every tile of C is still updated by
 // one thread at a time with its terms in order: the bits do not depend on
@@ -263,7 +271,7 @@ inline void blocDeTravail(const Vue &A, const Vue &C, bool inferieur, int m, int
     for (int j = j0; j < j0 + w; j += NR)
         for (int i = 0; i < mc; i += MR) {
             if (inferieur && i0 + minimum(i + MR, mc) <= jc + j) continue;
-            tuileC<Soustraire>(C, i0, mc, i, jc + j0, w, j - j0, kc, Ap + i * kc, Bg + (j - j0) * kc);
+            tuileC<Soustraire>(C, i0, mc, i, jc + j0, w, j - j0, kc, Ap + i * kc, Bg + (j - j0) * kc, inferieur);
         }
 }
 

@@ -42,8 +42,11 @@ inline int factoriserLUPivot(int n, double *const *A, double *const *W, int *per
 
 // Cholesky in place on the leading n x n block of A (at least n rows): each
 // cell takes its terms in increasing k, subtracted from the cell itself; the
-// block's upper triangle becomes 0.0.
-inline bool factoriserCholesky(int n, double *const *A) { return noyaux().factoriserCholesky(n, A); }
+// block's upper triangle becomes 0.0, or, without `effacer`, is neither
+// read nor written.
+inline bool factoriserCholesky(int n, double *const *A, bool effacer = true) {
+    return noyaux().factoriserCholesky(n, A, effacer);
+}
 
 // Gaussian elimination without pivoting on the leading n columns and rows of
 // A with right-hand side b. Returns the zero-based step whose pivot is below

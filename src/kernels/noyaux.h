@@ -21,7 +21,7 @@ struct Noyaux {
     void (*transposer)(int sx, int sy, double *const *A, double *const *B);
     bool (*factoriserLU)(int n, double *const *A, double *const *W);
     int (*factoriserLUPivot)(int n, double *const *A, double *const *W, int *perm);
-    bool (*factoriserCholesky)(int n, double *const *A);
+    bool (*factoriserCholesky)(int n, double *const *A, bool effacer);
     int (*eliminer)(int n, double *const *A, double *b, double eps);
     void (*descente)(int n, double *const *L, const double *b, double *res);
     void (*descenteUnite)(int n, double *const *L, const double *b, double *res);

@@ -46,7 +46,7 @@ inline long tailleU() { return ligneDeCache(static_cast<long>((NB + NR - 1) / NR
 // panel Lp (rows [P1, n) of the panel, as emballerA packs them, r0 - P1 a
 // multiple of MR) times the packed block Up (as emballerB packs w columns),
 // kc terms. With `inferieur`, the tiles wholly above the diagonal are
-// skipped.
+// skipped, and no cell above it is written.
 template <bool Soustraire>
 void miseAJour(const Vue &C, int n, int P1, int r0, int h, int J0, int w, int kc, const double *Lp, const double *Up,
                bool inferieur) {
@@ -54,7 +54,7 @@ void miseAJour(const Vue &C, int n, int P1, int r0, int h, int J0, int w, int kc
     for (int t = 0; t < w; t += NR)
         for (int s = r0 - P1; s < r0 - P1 + h; s += MR) {
             if (inferieur && P1 + minimum(s + MR, m) <= J0 + t) continue;
-            tuileC<Soustraire>(C, P1, m, s, J0, w, t, kc, Lp + static_cast<long>(s) * kc, Up + t * kc);
+            tuileC<Soustraire>(C, P1, m, s, J0, w, t, kc, Lp + static_cast<long>(s) * kc, Up + t * kc, inferieur);
         }
 }
 
