@@ -113,6 +113,16 @@ int main() {
     cas.push_back({"dposv_ L", borne, picDe([&] { dposv_("L", &n, &nrhs, W.data(), &n, x.data(), &n, &info); })});
     W = A;
     cas.push_back({"dpotrf_ U", matrice / 2 + borne, picDe([&] { dpotrf_("U", &n, W.data(), &n, &info); })});
+    // The solves with LU factors: in B's place.
+    W = A;
+    dgetrf_(&n, &n, W.data(), &n, ipiv.data(), &info);
+    x = b;
+    cas.push_back({"dgetrs_", borne, picDe([&] { dgetrs_("N", &n, &nrhs, W.data(), &n, ipiv.data(), x.data(), &n, &info); })});
+    x = b;
+    cas.push_back({"dtrtrs_", borne, picDe([&] { dtrtrs_("L", "N", "N", &n, &nrhs, S.data(), &n, x.data(), &n, &info); })});
+    // dgetrf_: the factors beside A (docs/API.md says why).
+    W = A;
+    cas.push_back({"dgetrf_", matrice + borne, picDe([&] { dgetrf_(&n, &n, W.data(), &n, ipiv.data(), &info); })});
     for (const Cas &c : cas) {
         const bool ok = c.pic <= c.limite;
         std::printf("%s: %.1f MiB beyond the arrays (bound %.1f MiB, the matrix %.1f MiB)%s\n", c.nom, c.pic / 1048576.0,
