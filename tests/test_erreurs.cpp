@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -186,6 +188,16 @@ TEST(ErrorCodeTest, ReadingTheCodeSetsNoneAndEveryCodeHasItsName) {
     for (int c = SOLVEURS_SUCCES; c <= SOLVEURS_ARGUMENT_INVALIDE; c++) noms.insert(nomErreur(c));
     EXPECT_EQ(noms.size(), static_cast<std::size_t>(SOLVEURS_ARGUMENT_INVALIDE + 1));
     EXPECT_STREQ(nomErreur(SOLVEURS_SINGULIERE), "SOLVEURS_SINGULIERE");
+    // Every code's name, as the header's table gives it (read from the
+    // header itself, so that a code added or two names swapped show).
+    std::ifstream entete(SOLVEURS_ENTETE_ERREURS);
+    ASSERT_TRUE(entete.good()) << SOLVEURS_ENTETE_ERREURS;
+    const std::string texte((std::istreambuf_iterator<char>(entete)), std::istreambuf_iterator<char>());
+    const std::regex code("\\b(SOLVEURS_[A-Z_]+) = ([0-9]+)");
+    int lus = 0;
+    for (auto it = std::sregex_iterator(texte.begin(), texte.end(), code); it != std::sregex_iterator(); ++it, lus++)
+        EXPECT_EQ(nomErreur(std::stoi((*it)[2])), (*it)[1].str());
+    EXPECT_EQ(lus, SOLVEURS_ARGUMENT_INVALIDE + 1) << "codes read from the header";
     EXPECT_STREQ(nomErreur(-1), "SOLVEURS_INCONNU");
     EXPECT_STREQ(nomErreur(SOLVEURS_ARGUMENT_INVALIDE + 1), "SOLVEURS_INCONNU");
     // A successful call clears it, even one that reports nothing ever.

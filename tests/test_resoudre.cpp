@@ -215,7 +215,8 @@ TEST_F(ResoudreTest, SolutionsReadBackToTheBitsOfTheLibrary) {
 }
 
 // A and b in any format the library writes, x in each format -f names: the
-// same bits as the library's solution once read back.
+// same bits as the library's solution once read back, and the very bytes
+// the library's writer gives it in that format (its banner and layout).
 TEST_F(ResoudreTest, EveryFormatInAndOut) {
     support::Aleatoire alea(support::graine());
     const Mat A = alea.dominante(9), b = alea.remplie(2, 9);
@@ -240,6 +241,9 @@ TEST_F(ResoudreTest, EveryFormatInAndOut) {
             Mat x(chargerMatriceFormat(chemin("x").c_str(), sortie.valeur, raison, sizeof raison));
             ASSERT_TRUE(x) << raison;
             EXPECT_TRUE(support::memesBits(x.get(), attendu.get(), support::Nan::exact));
+            ASSERT_EQ(ecrireMatrice(chemin("x_attendu").c_str(), attendu.get(), sortie.valeur, raison, sizeof raison), 1)
+                << raison;
+            EXPECT_EQ(lire(chemin("x")), lire(chemin("x_attendu")));
         }
     }
 }
