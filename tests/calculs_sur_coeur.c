@@ -36,6 +36,12 @@ static void verifier(const char *nom, const matrice *m, int r, int c, const doub
             }
 }
 
+/* The same, then m released. */
+static void verifierPuisLiberer(const char *nom, matrice *m, int r, int c, const double *attendu) {
+    verifier(nom, m, r, c, attendu);
+    freeMatrice(m);
+}
+
 static void libererPaire(matricePair p) {
     if (p == NULL) return;
     freeMatrice(p[0]);
@@ -55,47 +61,37 @@ int main(void) {
     const double un_deux[] = {1, 2}, choleskyX[] = {-0.25, 1.5}, luX[] = {0.5, tiers}, unUn[] = {1, 1},
                  gaussB[] = {3, 1};
     int perm[2] = {-1, -1};
-    matrice *A, *b, *x;
+    matrice *A, *b;
     matricePair p;
 
     A = lignes(2, 2, triangInf), b = lignes(2, 1, b29);
-    x = solinf(A, b);
-    verifier("solinf", x, 2, 1, un_deux);
-    freeMatrice(x), freeMatrice(A), freeMatrice(b);
+    verifierPuisLiberer("solinf", solinf(A, b), 2, 1, un_deux);
+    freeMatrice(A), freeMatrice(b);
 
     A = lignes(2, 2, triangSup), b = lignes(2, 1, b48);
-    x = solsup(A, b);
-    verifier("solsup", x, 2, 1, un_deux);
-    freeMatrice(x), freeMatrice(A), freeMatrice(b);
+    verifierPuisLiberer("solsup", solsup(A, b), 2, 1, un_deux);
+    freeMatrice(A), freeMatrice(b);
 
     A = lignes(2, 2, spd), b = lignes(2, 1, b27);
-    x = Cholesky(A);
-    verifier("Cholesky", x, 2, 2, facteur);
-    freeMatrice(x);
-    x = ResolutionCholesky(A, b);
-    verifier("ResolutionCholesky", x, 2, 1, choleskyX);
-    freeMatrice(x), freeMatrice(A), freeMatrice(b);
+    verifierPuisLiberer("Cholesky", Cholesky(A), 2, 2, facteur);
+    verifierPuisLiberer("ResolutionCholesky", ResolutionCholesky(A, b), 2, 1, choleskyX);
+    freeMatrice(A), freeMatrice(b);
 
     A = lignes(2, 2, lu), b = lignes(2, 1, b12);
     p = FactLU(A);
     if (p != NULL) verifier("FactLU L", p[0], 2, 2, l), verifier("FactLU U", p[1], 2, 2, u);
-    x = resolutionLU2(p, b);
-    verifier("resolutionLU2", x, 2, 1, luX);
-    freeMatrice(x), libererPaire(p);
-    x = resolutionLU(A, b);
-    verifier("resolutionLU", x, 2, 1, luX);
-    freeMatrice(x);
-    x = inverse(A);
-    verifier("inverse", x, 2, 2, inverseLU);
-    freeMatrice(x), freeMatrice(A), freeMatrice(b);
+    verifierPuisLiberer("resolutionLU2", resolutionLU2(p, b), 2, 1, luX);
+    libererPaire(p);
+    verifierPuisLiberer("resolutionLU", resolutionLU(A, b), 2, 1, luX);
+    verifierPuisLiberer("inverse", inverse(A), 2, 2, inverseLU);
+    freeMatrice(A), freeMatrice(b);
 
     A = lignes(2, 2, gauss), b = lignes(2, 1, b37);
     p = trigGauss(A, b);
     if (p != NULL) verifier("trigGauss A", p[0], 2, 2, gaussReduite), verifier("trigGauss b", p[1], 2, 1, gaussB);
     libererPaire(p);
-    x = ResolutionGauss(A, b);
-    verifier("ResolutionGauss", x, 2, 1, unUn);
-    freeMatrice(x), freeMatrice(A), freeMatrice(b);
+    verifierPuisLiberer("ResolutionGauss", ResolutionGauss(A, b), 2, 1, unUn);
+    freeMatrice(A), freeMatrice(b);
 
     A = lignes(2, 2, echange), b = lignes(2, 1, b23);
     p = FactLUPivot(A, perm);
@@ -103,17 +99,12 @@ int main(void) {
         printf("FactLUPivot: no result or perm (%d, %d), expected (1, 0)\n", perm[0], perm[1]);
         echecs++;
     } else {
-        x = resolutionLUPivot2(p, perm, b);
-        verifier("resolutionLUPivot2", x, 2, 1, un_deux);
-        freeMatrice(x);
+        verifierPuisLiberer("resolutionLUPivot2", resolutionLUPivot2(p, perm, b), 2, 1, un_deux);
     }
     libererPaire(p);
-    x = resolutionLUPivot(A, b);
-    verifier("resolutionLUPivot", x, 2, 1, un_deux);
-    freeMatrice(x);
-    x = inversePivot(A);
-    verifier("inversePivot", x, 2, 2, inverseEchange);
-    freeMatrice(x), freeMatrice(A), freeMatrice(b);
+    verifierPuisLiberer("resolutionLUPivot", resolutionLUPivot(A, b), 2, 1, un_deux);
+    verifierPuisLiberer("inversePivot", inversePivot(A), 2, 2, inverseEchange);
+    freeMatrice(A), freeMatrice(b);
 
     if (echecs == 0) printf("all checks passed\n");
     return echecs == 0 ? 0 : 1;

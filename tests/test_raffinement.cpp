@@ -409,6 +409,18 @@ VecQ sensibilites(const matrice *A, const double *b, const VecQ &x) {
     return s;
 }
 
+// b = A.x0 for x0's entries 1, 0.1, 0.01, ... in __float128, rounded once.
+Mat etendue(const matrice *A) {
+    const int n = A->size_x;
+    Mat b(constructMatrice(1, n, 0.0));
+    for (int i = 0; i < n; i++) {
+        Q s = 0;
+        for (int j = 0; j < n; j++) s += static_cast<Q>(A->values[j][i]) * std::pow(10.0, -j);
+        b->values[0][i] = static_cast<double>(s);
+    }
+    return b;
+}
+
 // x's entries from 1 down to 1e-20, each accurate to its last bits as far
 // as a residual in twice the working precision can tell them (past 1e-16
 // of x's largest, the large entries' trailing bits are needed).
@@ -418,13 +430,7 @@ TEST(RefinedSolveTest, EntriesOfWidelyDifferentMagnitudesAreAccurateEach) {
     int entrees = 0, proches = 0;
     for (int essai = 0; essai < 8; essai++) {
         const Mat A = conditionnee(n, 10.0, gen);
-        Mat b(constructMatrice(1, n, 0.0));
-        // b = A.x0 in __float128, rounded once.
-        for (int i = 0; i < n; i++) {
-            Q s = 0;
-            for (int j = 0; j < n; j++) s += static_cast<Q>(A->values[j][i]) * std::pow(10.0, -j);
-            b->values[0][i] = static_cast<double>(s);
-        }
+        const Mat b = etendue(A.get());
         bornesErreur bornes{};
         const Mat x(resolutionRaffinee(A.get(), b.get(), &bornes, nullptr));
         ASSERT_NE(x, nullptr);
@@ -452,12 +458,7 @@ TEST(RefinedSolveTest, WithTheTrailingPartTheAnswerIsTheExactSolutionRounded) {
     int entrees = 0, arrondies = 0;
     for (int essai = 0; essai < 64; essai++) {
         const Mat A = conditionnee(n, 1e4, gen);
-        Mat b(constructMatrice(1, n, 0.0));
-        for (int i = 0; i < n; i++) {
-            Q s = 0;
-            for (int j = 0; j < n; j++) s += static_cast<Q>(A->values[j][i]) * std::pow(10.0, -j);
-            b->values[0][i] = static_cast<double>(s);
-        }
+        const Mat b = etendue(A.get());
         const Mat x(resolutionRaffinee(A.get(), b.get(), nullptr, nullptr));
         ASSERT_NE(x, nullptr);
         const VecQ exacte = SolveurQuad(A.get()).resoudre(b->values[0]);
