@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -193,10 +192,14 @@ TEST(ErrorCodeTest, ReadingTheCodeSetsNoneAndEveryCodeHasItsName) {
     std::ifstream entete(SOLVEURS_ENTETE_ERREURS);
     ASSERT_TRUE(entete.good()) << SOLVEURS_ENTETE_ERREURS;
     const std::string texte((std::istreambuf_iterator<char>(entete)), std::istreambuf_iterator<char>());
-    const std::regex code("\\b(SOLVEURS_[A-Z_]+) = ([0-9]+)");
     int lus = 0;
-    for (auto it = std::sregex_iterator(texte.begin(), texte.end(), code); it != std::sregex_iterator(); ++it, lus++)
-        EXPECT_EQ(nomErreur(std::stoi((*it)[2])), (*it)[1].str());
+    for (std::size_t i = texte.find("    SOLVEURS_"); i != std::string::npos; i = texte.find("    SOLVEURS_", i + 1)) {
+        const std::size_t egal = texte.find(" = ", i), fin = texte.find('\n', i);
+        if (egal == std::string::npos || egal > fin) continue;
+        const std::string nom = texte.substr(i + 4, egal - i - 4);
+        EXPECT_EQ(nomErreur(std::stoi(texte.substr(egal + 3))), nom);
+        lus++;
+    }
     EXPECT_EQ(lus, SOLVEURS_ARGUMENT_INVALIDE + 1) << "codes read from the header";
     EXPECT_STREQ(nomErreur(-1), "SOLVEURS_INCONNU");
     EXPECT_STREQ(nomErreur(SOLVEURS_ARGUMENT_INVALIDE + 1), "SOLVEURS_INCONNU");
