@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernels/decoupe.h"
 #include "kernels/kernels.h"
 #include "messages.h"
 
@@ -261,30 +262,46 @@ bool pivotsValides(int n, const int *ipiv) {
     return true;
 }
 
-int getrf(int m, int n, double *a, int lda, int *ipiv) {
-    if (m == 0 || n == 0) return 0;
-    Bloc<double> w(static_cast<long>(m) * n);
-    Bloc<int> perm(m), position(m);
-    const Colonnes A(a, lda, n), W(w.get(), m, n);
-    if (!w || !perm || !position || !A || !W) return sansMemoire("DGETRF"), kSansMemoire;
-    k::copierColonnes(m, n, nullptr, W.get());
-    const int nul = k::factoriserLUPivotLapack(m, n, A.get(), W.get(), perm.get());
-    if (nul == -2) return sansMemoire("DGETRF"), kSansMemoire;
-    k::copierColonnes(m, n, W.get(), A.get());
+// On several threads, a square A from the graphs' order on factors through
+// their tasks into a workspace of A's size (A's cells stay until their sums
+// are done, beside them), when that workspace can be had; otherwise, and on
+// one thread, in A's own place with one block of sums beside it. Both give
+// the same factors and pivots, bit for bit.
+int getrfParTaches(int n, const Colonnes &A, int *ipiv) {
+    Bloc<double> w(static_cast<long>(n) * n);
+    Bloc<int> perm(n), position(n), ligne(n);
+    const Colonnes W(w.get(), n, n);
+    if (!w || !perm || !position || !ligne || !W) return -3;
+    k::copierColonnes(n, n, nullptr, W.get());
+    const int nul = k::factoriserLUPivotLapack(n, n, A.get(), W.get(), perm.get());
+    if (nul == -2) return -3;
+    k::copierColonnes(n, n, W.get(), A.get());
     // perm as the exchanges that made it: at step i, the row bound for
     // position i sits at position ipiv[i] of the rows as exchanged so far.
-    Bloc<int> ligne(m);
-    if (!ligne) return sansMemoire("DGETRF"), kSansMemoire;
-    for (int i = 0; i < m; i++) ligne[i] = position[i] = i;
-    for (int i = 0; i < minimum(m, n); i++) {
+    for (int i = 0; i < n; i++) ligne[i] = position[i] = i;
+    for (int i = 0; i < n; i++) {
         const int s = position[perm[i]];
-        ipiv[i] = s + 1;
+        ipiv[i] = s;
         const int r = ligne[i];
         ligne[s] = r;
         position[r] = s;
         ligne[i] = perm[i];
         position[perm[i]] = i;
     }
+    return nul;
+}
+
+int getrf(int m, int n, double *a, int lda, int *ipiv) {
+    if (m == 0 || n == 0) return 0;
+    const Colonnes A(a, lda, n);
+    if (!A) return sansMemoire("DGETRF"), kSansMemoire;
+    // The kernels' pivots are LAPACK's, from 0: at step i, row i was
+    // exchanged with row ipiv[i] of the rows as exchanged so far.
+    int nul = -3;
+    if (m == n && n >= k::kSeuilTuiles && k::filsPermis() > 1) nul = getrfParTaches(n, A, ipiv);
+    if (nul == -3) nul = k::factoriserLUPivotEnPlace(m, n, A.get(), ipiv);
+    if (nul == -2) return sansMemoire("DGETRF"), kSansMemoire;
+    for (int i = 0; i < minimum(m, n); i++) ipiv[i]++;
     return nul >= 0 ? nul + 1 : 0;
 }
 

@@ -64,6 +64,84 @@ int factoriserLUPivotLapack(int m, int n, double *const *A, double *const *W, in
     return etat == -2 ? -2 : nul.load(std::memory_order_relaxed);
 }
 
+// LU with partial pivoting of an m x n A in its own place, as dgetrf:
+// left-looking by blocks of NB columns, with one block of sums beside A.
+// Block J (columns [J0, J1)) starts with its sums at +0.0 in S; its rows
+// of U above it take the terms of the rows above them (ligneBlocRecursif,
+// reading the finished L where it lies in A), its rows below take the terms
+// k < J0 at once (gemm), and its panel is LUPivot's over rows [J0, m),
+// reading A through the panel's own exchanges. Then the panel's exchanges
+// go to A's other columns (LAPACK's dlaswp) and the block's factors from S
+// to A. Every cell takes its terms in ascending k from +0.0 and is
+// finished as the right-looking recursion finishes it: the same factors and
+// pivots, bit for bit. pivots[c] (min(m, n) of them) is the row exchanged
+// with row c at step c. Returns -1, the first step whose candidates are all
+// exact zeros (the factorisation going on past it), or -2 without memory.
+int factoriserLUPivotEnPlace(int m, int n, double *const *A, int *pivots) {
+    const int k = minimum(m, n);
+    if (k == 0) return -1;
+    const int fils = filsPermis();
+    const long ld = ligneDeCache(m), tailleS = ld * NB;
+    // One workspace: a thread keeps one block of its own (noyaux.h).
+    Espace espace(tailleS + tailleTampon(NB, m > n ? m : n, fils));
+    double **W = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<std::size_t>(n)));
+    int *perm = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(m)));
+    if (espace.get() == nullptr || W == nullptr || perm == nullptr) {
+        std::free(W);
+        std::free(perm);
+        return -2;
+    }
+    double *const S = espace.get();
+    const Tampon tampon{S + tailleS, fils};
+    std::atomic<int> nul{-1};
+    for (int c = 0; c < n; c++) W[c] = A[c];
+    for (int J0 = 0; J0 < n; J0 += NB) {
+        const int J1 = minimum(n, J0 + NB), w = J1 - J0;
+        const int P1 = minimum(J1, k);   // the panel's columns: none past the last row
+        const int haut = minimum(J0, k);  // the rows of U above the panel
+        for (int c = J0; c < J1; c++) {
+            W[c] = S + static_cast<long>(c - J0) * ld;
+            for (int r = 0; r < m; r++) W[c][r] = 0.0;
+        }
+        for (int r = 0; r < m; r++) perm[r] = r;
+        LUPivot lu{{m, A, W, tampon, {perm}}, pivots, &nul};
+        if (haut > 0) {
+            ligneBlocRecursif<false>(lu, W, 0, haut, J0, J1);
+            if (m > haut)
+                gemm<false>(m - haut, w, haut, Vue{W, haut, 0, false}, Vue{W, 0, J0, false}, Vue{W, haut, J0, false},
+                            false, tampon);
+        }
+        if (J0 < k) {
+            lu.panneau(J0, P1);
+            // A wide A's last block: its columns past the last row take the
+            // panel's rows of U.
+            if (J1 > P1) {
+                lu.echangerColonnes(J0, P1, P1, J1);
+                ligneBlocRecursif<false>(lu, W, J0, P1, P1, J1);
+            }
+            for (int c = J0; c < P1; c++) {
+                const int s = pivots[c];
+                if (s == c) continue;
+                for (int j = 0; j < n; j++) {
+                    if (j == J0) j = J1;
+                    if (j >= n) break;
+                    double *a = A[j];
+                    const double t = a[c];
+                    a[c] = a[s];
+                    a[s] = t;
+                }
+            }
+        }
+        for (int c = J0; c < J1; c++) {
+            for (int r = 0; r < m; r++) A[c][r] = W[c][r];
+            W[c] = A[c];
+        }
+    }
+    std::free(W);
+    std::free(perm);
+    return nul.load(std::memory_order_relaxed);
+}
+
 bool factoriserCholesky(int n, double *const *A, bool effacer) {
     if (n >= kSeuilTuiles) {
         Cholesky ch{n, A, {}, effacer};

@@ -248,6 +248,16 @@ struct Decoupe {
     int blocs() const { return lignes * groupes; }
 };
 
+// The rows of a block of work on `fils` threads: MCF, or fewer, by whole
+// register tiles, when blocks of MCF rows would leave a thread without one
+// (a product of few rows, such as a left-looking factorisation's update of
+// its last block rows, still goes to every thread).
+inline int hauteurBlocs(int m, int n, int fils) {
+    int h = MCF;
+    while (h > MR && Decoupe(m, minimum(n, NC), h, NG).blocs() < fils) h -= MR;
+    return h;
+}
+
 // The threads for a product: all that the call may use when the product is
 // large enough (its lower half only, for `inferieur`) and cuts into at least
 // one block per thread; one otherwise.
@@ -255,7 +265,7 @@ inline int filsPour(int m, int n, int p, bool inferieur, int fils) {
     if (fils <= 1 || omp_in_parallel()) return 1;
     const double travail = static_cast<double>(m) * n * p * (inferieur ? 0.5 : 1.0);
     if (travail < kSeuilProduit || filsActifs(travail, fils) == 1) return 1;
-    return Decoupe(m, minimum(n, NC), MCF, NG).blocs() >= fils ? fils : 1;
+    return Decoupe(m, minimum(n, NC), hauteurBlocs(m, n, fils), NG).blocs() >= fils ? fils : 1;
 }
 
 // Block b of the chunk [jc, jc + nb) for terms [k0, k0 + kc): its rows of A
@@ -295,6 +305,7 @@ void gemmUnFil(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bo
 // of terms and a chunk of columns, in the order of the loop above. In each
 // step the group g of NG columns of B is packed once, by PB(s,g), into one
 // of kAnneauB slots; the blocks of C across that group, CB(s,g,i) for MCF
+// (or fewer, hauteurBlocs)
 // rows each, start once it is packed, each packing its rows of A into its
 // thread's slice, and take step s after the step of the previous chunk of
 // terms, so that every cell still receives its terms in ascending order.
@@ -306,7 +317,7 @@ struct GrapheProduit {
     int m, n, p;
     Vue A, B, C;
     bool inferieur;
-    int NK, NJ, G, lignes;  // chunks of terms, of columns; groups a chunk; blocks a group
+    int NK, NJ, G, hauteur, lignes;  // chunks of terms, of columns; groups a chunk; a block's rows; blocks a group
     double *Bp0, *Ap0;
     long tailleSlot, parFil;
     int kcMax;
@@ -337,7 +348,7 @@ struct GrapheProduit {
         const int x = t % parGroupe(), g = (t / parGroupe()) % G, s = t / parGroupe() / G;
         const int k0 = (s / NJ) * KC, kc = minimum(KC, p - k0);
         const int jc = (s % NJ) * NC, nb = minimum(NC, n - jc);
-        const Decoupe d(m, nb, MCF, NG);
+        const Decoupe d(m, nb, hauteur, NG);
         // The group's place in its slot: the same for every step that uses
         // the slot, so that packing it never reaches another group's.
         double *Bg = Bp0 + (s % kAnneauB) * tailleSlot + static_cast<long>(g) * NG * kcMax;
@@ -357,8 +368,9 @@ struct GrapheProduit {
 template <bool Soustraire>
 bool gemmEnGraphe(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bool inferieur, const Tampon &t,
                   int fils) {
+    const int h = hauteurBlocs(m, n, fils);
     GrapheProduit<Soustraire> g{m, n, p, A, B, C, inferieur, (p + KC - 1) / KC, (n + NC - 1) / NC,
-                                (minimum(n, NC) + NG - 1) / NG, (m + MCF - 1) / MCF, t.p, nullptr,
+                                (minimum(n, NC) + NG - 1) / NG, h, (m + h - 1) / h, t.p, nullptr,
                                 tailleBGroupes(n, p), static_cast<long>(MC) * minimum(KC, p), minimum(KC, p)};
     g.Ap0 = t.p + kAnneauB * g.tailleSlot;
     int *entiers = static_cast<int *>(std::malloc(sizeof(int) * static_cast<std::size_t>(memoireGraphe(g.taches()))));

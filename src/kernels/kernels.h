@@ -97,19 +97,32 @@ inline void resoudreColonnes(int n, const int *perm, int colonnes, double *const
 }
 
 // LU with partial pivoting as dgetrf gives it, of the m x n A (its first m
-// rows) into W (m x n, +0.0 on entry), perm (m ints) as above: a step whose
-// candidates are all exact zeros exchanges nothing and divides nothing,
-// and the factorisation goes on. Square, W and perm are factoriserLUPivot's
-// bit for bit when it succeeds. Returns -1, the first such step, or -2
-// without workspace.
+// rows) into W (m x n, +0.0 on entry), perm (m ints) as above, the square
+// ones from kSeuilTuiles on through the task graphs (threads with look-ahead):
+// a step whose candidates are all exact zeros exchanges nothing and divides
+// nothing, and the factorisation goes on. The factors and perm are those of
+// factoriserLUPivotEnPlace below, bit for bit. Returns -1, the first such
+// step, or -2 without workspace.
 inline int factoriserLUPivotLapack(int m, int n, double *const *A, double *const *W, int *perm) {
     return noyaux().factoriserLUPivotLapack(m, n, A, W, perm);
+}
+
+// LU with partial pivoting of an m x n A in its own place, as dgetrf
+// (beside A, one block of m x 128 sums and the product's workspace):
+// A ends holding L below the diagonal (its unit diagonal implied) and U on
+// and above, pivots[c] the row exchanged with row c at step c, for the
+// min(m, n) steps. A step whose candidates are all exact zeros exchanges
+// nothing and divides nothing, and the factorisation goes on. Square, the
+// factors and pivots are factoriserLUPivot's bit for bit. Returns -1, the
+// first such step, or -2 without workspace.
+inline int factoriserLUPivotEnPlace(int m, int n, double *const *A, int *pivots) {
+    return noyaux().factoriserLUPivotEnPlace(m, n, A, pivots);
 }
 
 // C (m x n) += op(A) op(B), op(A) m x p: A itself, or, for At, the transpose
 // of A's p x m columns (the same for B). Each cell takes its p terms in
 // ascending order from its own value; `inferieur` asks for the cells on and
-// below the diagonal only (some above it are written too).
+// below the diagonal only (none above it is read or written).
 inline bool produitGeneral(int m, int n, int p, double *const *A, bool At, double *const *B, bool Bt,
                            double *const *C, bool inferieur) {
     return noyaux().produitGeneral(m, n, p, A, At, B, Bt, C, inferieur);

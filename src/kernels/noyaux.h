@@ -32,6 +32,7 @@ struct Noyaux {
     void (*resoudreColonnes)(int n, const int *perm, int colonnes, double *const *B, double *const *L, bool unite,
                              double *const *U, double *const *X, double *pb, double *y);
     int (*factoriserLUPivotLapack)(int m, int n, double *const *A, double *const *W, int *perm);
+    int (*factoriserLUPivotEnPlace)(int m, int n, double *const *A, int *pivots);
     bool (*produitGeneral)(int m, int n, int p, double *const *A, bool At, double *const *B, bool Bt,
                            double *const *C, bool inferieur);
     bool (*resoudreTriangulaire)(int n, double *const *A, bool inferieure, bool transposee, bool unite, int colonnes,

@@ -5,7 +5,10 @@
 // acceptance gives a matrix that each writer writes and the same format's
 // reader reads back to the same cells (NaN as NaN: the text formats keep
 // its sign but not its payload). No input is skipped: the readers reserve
-// memory for what the bytes hold, not for what a header says.
+// memory for what the bytes hold, not for what a header says, but for the
+// zeros a sparse file may announce (up to 2 GiB of them); a matrix of more
+// than kCellulesAllerRetour cells is read and not written back, since its
+// text and its second reading would take the fuzzer past its memory limit.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #include <solveurs/matrices.h>
 
 namespace {
+
+constexpr long long kCellulesAllerRetour = 1LL << 22;
 
 bool memesCellules(const matrice *a, const matrice *b) {
     if (a->size_x != b->size_x || a->size_y != b->size_y) return false;
@@ -59,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (raison[0] == '\0') std::abort();  // a refusal says why
         return 0;
     }
-    for (const int f : {SOLVEURS_FORMAT_TEXTE, SOLVEURS_FORMAT_MATRIX_MARKET, SOLVEURS_FORMAT_MATRIX_MARKET_COORDONNEES,
-                        SOLVEURS_FORMAT_NPY})
-        allerRetour(m, f);
+    if (static_cast<long long>(m->size_x) * m->size_y <= kCellulesAllerRetour)
+        for (const int f : {SOLVEURS_FORMAT_TEXTE, SOLVEURS_FORMAT_MATRIX_MARKET,
+                            SOLVEURS_FORMAT_MATRIX_MARKET_COORDONNEES, SOLVEURS_FORMAT_NPY})
+            allerRetour(m, f);
     freeMatrice(m);
     return 0;
 }

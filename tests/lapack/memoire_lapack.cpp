@@ -120,9 +120,12 @@ int main() {
     cas.push_back({"dgetrs_", borne, picDe([&] { dgetrs_("N", &n, &nrhs, W.data(), &n, ipiv.data(), x.data(), &n, &info); })});
     x = b;
     cas.push_back({"dtrtrs_", borne, picDe([&] { dtrtrs_("L", "N", "N", &n, &nrhs, S.data(), &n, x.data(), &n, &info); })});
-    // dgetrf_: the factors beside A (docs/API.md says why).
+    // LU with row exchanges in place, one block of sums beside A.
     W = A;
-    cas.push_back({"dgetrf_", matrice + borne, picDe([&] { dgetrf_(&n, &n, W.data(), &n, ipiv.data(), &info); })});
+    cas.push_back({"dgetrf_", borne, picDe([&] { dgetrf_(&n, &n, W.data(), &n, ipiv.data(), &info); })});
+    W = A;
+    x = b;
+    cas.push_back({"dgesv_", borne, picDe([&] { dgesv_(&n, &nrhs, W.data(), &n, ipiv.data(), x.data(), &n, &info); })});
     for (const Cas &c : cas) {
         const bool ok = c.pic <= c.limite;
         std::printf("%s: %.1f MiB beyond the arrays (bound %.1f MiB, the matrix %.1f MiB)%s\n", c.nom, c.pic / 1048576.0,
