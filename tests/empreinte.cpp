@@ -137,11 +137,14 @@ std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
         premier(kSeuilTuiles, [&](double n) { return n * n * n / 3.0 >= travail; });
         premier(kSeuilTuiles, [&](double n) { return n * n * n / 6.0 >= travail; });
         premier(kSeuilInverse, [&](double n) { return 2.0 * n * n * n / 3.0 >= travail; });
-        premier(seuil, [&](double n) {
-            const long m = static_cast<long>(n);
-            return n * n * n >= travail &&
-                   parts(m, kLignesParBloc) * parts(m < kColonnesParChunk ? m : kColonnesParChunk, kColonnesParGroupe) >= t;
-        });
+        // The product's blocks of work shorten, by whole register tiles of
+        // the set, until every thread has one (gemm_impl.h, hauteurBlocs).
+        for (const TuileRegistres tuile : {kTuile4, kTuile8})
+            premier(seuil, [&](double n) {
+                const long m = static_cast<long>(n);
+                return n * n * n >= travail &&
+                       parts(m, tuile.lignes) * parts(m < kColonnesParChunk ? m : kColonnesParChunk, kColonnesParGroupe) >= t;
+            });
         premier(1, [&](double n) {
             return n * n * colonnesAuSeuil(static_cast<int>(n)) >= (travail > kSeuilProduit ? travail : kSeuilProduit);
         });
