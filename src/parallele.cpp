@@ -95,7 +95,7 @@ void preparerEquipe(int fils) noexcept {
 #ifdef _OPENMP
     // The size of the last team this thread started (1: none yet).
     thread_local int derniere = 1;
-    if (fils <= 1 || fils == derniere || omp_in_parallel()) return;
+    if (fils <= 1 || fils == derniere || sansEquipe.load(std::memory_order_relaxed) || omp_in_parallel()) return;
     equipeFaite.store(true, std::memory_order_relaxed);
     // The region must stay: an empty one is removed by the compiler.
 #pragma omp parallel num_threads(fils)

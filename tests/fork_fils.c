@@ -107,6 +107,10 @@ int main(void) {
     if (pid == 0) {
         alarm(LIMITE); /* a hang ends the child, and the test fails */
         appels(A, b, enfant);
+        /* Another count asked for in the child (a team of another size):
+         * its calls still end. */
+        if (!setNombreFils(3)) _exit(2);
+        appels(A, b, enfant);
         _exit(memcmp(avant, enfant, sizeof avant) == 0 ? 0 : 3);
     }
     if (waitpid(pid, &statut, 0) != pid) return 2;
