@@ -480,8 +480,6 @@ bool controlerCholesky(Controle &v, const char *uplo, const int *n, const int *n
            v.tableau(6, b, *n > 0 && *nrhs > 0) && v.scalaire(7, ldb, auMoins(*n)) && v.scalaire(8, info);
 }
 
-
-
 // Another reporter than the library's: the first object loaded, in load
 // order, that defines an xerbla_ of its own and is not itself a BLAS or a
 // LAPACK (those define dgemm_ or dgetrf_ too, and their xerbla_ stops the

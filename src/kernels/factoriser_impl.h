@@ -119,18 +119,9 @@ int factoriserLUPivotEnPlace(int m, int n, double *const *A, int *pivots) {
                 lu.echangerColonnes(J0, P1, P1, J1);
                 ligneBlocRecursif<false>(lu, W, J0, P1, P1, J1);
             }
-            for (int c = J0; c < P1; c++) {
-                const int s = pivots[c];
-                if (s == c) continue;
-                for (int j = 0; j < n; j++) {
-                    if (j == J0) j = J1;
-                    if (j >= n) break;
-                    double *a = A[j];
-                    const double t = a[c];
-                    a[c] = a[s];
-                    a[s] = t;
-                }
-            }
+            // The panel's exchanges in A's other columns (W's, outside the block).
+            lu.echangerColonnes(J0, P1, 0, J0);
+            lu.echangerColonnes(J0, P1, J1, n);
         }
         for (int c = J0; c < J1; c++) {
             for (int r = 0; r < m; r++) A[c][r] = W[c][r];

@@ -304,9 +304,8 @@ void gemmUnFil(int m, int n, int p, const Vue &A, const Vue &B, const Vue &C, bo
 // On several threads, a graph of tasks (graphe_impl.h). A step is a chunk
 // of terms and a chunk of columns, in the order of the loop above. In each
 // step the group g of NG columns of B is packed once, by PB(s,g), into one
-// of kAnneauB slots; the blocks of C across that group, CB(s,g,i) for MCF
-// (or fewer, hauteurBlocs)
-// rows each, start once it is packed, each packing its rows of A into its
+// of kAnneauB slots; the blocks of C across that group, CB(s,g,i) for
+// hauteurBlocs rows each, start once it is packed, each packing its rows of A into its
 // thread's slice, and take step s after the step of the previous chunk of
 // terms, so that every cell still receives its terms in ascending order.
 // No barrier: a thread that the system holds up delays its own block, and
