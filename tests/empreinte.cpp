@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "jeux.h"
 #include "kernels/decoupe.h"
 #include "kernels/noyaux.h"
 
@@ -171,14 +172,6 @@ std::set<int> ordresDesSeuils(const std::vector<int> &fils) {
     return o;
 }
 
-const char *meilleurJeu() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512bw"))
-        return "avx512";
-    return __builtin_cpu_supports("avx2") ? "avx2" : "portable";
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -194,7 +187,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     // The set of kernels that ran, and the widest this processor has.
-    std::fprintf(stderr, "jeu=%s meilleur=%s\n", solveurs::kernels::noyaux().nom, meilleurJeu());
+    std::fprintf(stderr, "jeu=%s meilleur=%s\n", solveurs::kernels::noyaux().nom, jeux::meilleur().c_str());
     std::mt19937_64 gen(7);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::vector<int> ordres = {1, 2, 3, 5, 8, 17, 33, 64, 65, 100, 150, 250};

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "contrats_generes.h"
+#include "jeux.h"
 #include "lecture_commune.h"
 #include "messages.h"
 #include "support.h"
@@ -100,21 +101,6 @@ void comparerCode(void *, int code, const char *message) {
 void comparerTexte(void *, const char *message) {
     std::fputs(message == attenduAvantLaFin.texte ? "identique\n" : ("reçu « " + std::string(message) + " »\n").c_str(),
                stderr);
-}
-
-// The widest set of kernels this processor has: the one used when
-// SOLVEURS_ISA asks for none it can have.
-std::string meilleurJeu() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512bw"))
-        return "avx512";
-    return __builtin_cpu_supports("avx2") ? "avx2" : "portable";
-}
-
-std::string jeuxPresents() {
-    const std::string m = meilleurJeu();
-    return m == "avx512" ? "avx512, avx2, portable" : m == "avx2" ? "avx2, portable" : "portable";
 }
 
 struct Message {
@@ -265,7 +251,7 @@ std::vector<Message> messages(const Dossier &d) {
              " » (un entier de 0 à 1024 attendu) : un seul fil\n",
          SOLVEURS_NOMBRE_FILS, false, kCentChiffres},
         {msg::kIsaInvalide, "SOLVEURS_ISA=sse9", [] { freeMatrice(multiply(carre.get(), carre.get())); },
-         "[ERREUR] SOLVEURS_ISA INVALIDE : « sse9 » (ce processeur a : " + jeuxPresents() + ") : " + meilleurJeu() +
+         "[ERREUR] SOLVEURS_ISA INVALIDE : « sse9 » (ce processeur a : " + jeux::presents() + ") : " + jeux::meilleur() +
              " utilisé\n",
          SOLVEURS_ARGUMENT_INVALIDE, false, "sse9", "SOLVEURS_ISA"},
         {msg::kArgumentNul, "copy of null", [] { freeMatrice(copy(nullptr)); }, "[ERREUR] ARGUMENT NUL : base\n",

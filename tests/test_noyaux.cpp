@@ -8,22 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "jeux.h"
 #include "kernels/noyaux.h"
 
 namespace {
 
-bool avx512() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
-}
-
-bool avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-std::string meilleur() { return avx512() ? "avx512" : avx2() ? "avx2" : "portable"; }
+using jeux::avx2;
+using jeux::avx512;
+using jeux::meilleur;
 
 TEST(InstructionSetTest, ChosenOnceAsTheEnvironmentAndProcessorSay) {
     const char *demande = std::getenv("SOLVEURS_ISA");
@@ -43,8 +35,7 @@ void recevoir(void *, int code, const char *message) { recu += std::to_string(co
 TEST(InstructionSetTest, EachNameAndWhatIsSaidOfTheOthers) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const std::string m = meilleur();
-    const std::string presents =
-        std::string(avx512() ? "avx512, " : "") + (avx2() ? "avx2, " : "") + "portable";
+    const std::string presents = jeux::presents();
     const auto refus = [&](const char *valeur) {
         return "16:[ERREUR] SOLVEURS_ISA INVALIDE : « " + std::string(valeur) + " » (ce processeur a : " + presents +
                ") : " + m + " utilisé\n";

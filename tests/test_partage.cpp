@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "jeux.h"
 #include "kernels/noyaux.h"
 #include "seuils.h"
 #include "support.h"
@@ -74,6 +75,23 @@ Appel produit(support::Aleatoire &r, seuils::Forme f) {
         EXPECT_TRUE(t.produit(f.m, f.n, f.p, A->values, B->values, C->values));
         Empreinte e;
         e.ajouter(C.get());
+        return e.valeur();
+    };
+}
+
+// LU with row exchanges in A's own place (the LAPACK routines'), m x n:
+// the factors of the factorisation beside A, bit for bit.
+Appel luEnPlace(support::Aleatoire &r, int m, int n) {
+    auto A = partagee(r.remplie(n, m));
+    return [=](const k::Noyaux &t) {
+        Mat W(copy(A.get())), F(constructMatrice(n, m, 0.0));
+        std::vector<int> pivots(static_cast<std::size_t>(m < n ? m : n)), perm(static_cast<std::size_t>(m));
+        EXPECT_EQ(t.factoriserLUPivotEnPlace(m, n, W->values, pivots.data()), -1);
+        EXPECT_EQ(t.factoriserLUPivotLapack(m, n, A->values, F->values, perm.data()), -1);
+        EXPECT_TRUE(support::memesBits(W.get(), F.get(), support::Nan::exact));
+        Empreinte e;
+        e.ajouter(W.get());
+        for (int p : pivots) e.ajouter(static_cast<std::uint64_t>(p));
         return e.valeur();
     };
 }
@@ -257,6 +275,14 @@ const std::vector<Cas> &cas() {
     static const std::vector<Cas> tous = {
         {"ProductPastTwoChunks", [](support::Aleatoire &r) { return produit(r, seuils::produitAuDela(2)); }},
         {"ProductPastFourChunks", [](support::Aleatoire &r) { return produit(r, seuils::produitAuDela(4)); }},
+        // Few rows for many terms: blocks of work shortened to give each
+        // of eight threads one (hauteurBlocs).
+        {"ProductOfFewRows", [](support::Aleatoire &r) { return produit(r, {300, 100, 6000}); }},
+        // In place, left-looking: its blocks' products on the threads, the
+        // last ones of few rows; tall and wide shapes too.
+        {"LUPivotInPlace", [](support::Aleatoire &r) { return luEnPlace(r, 1500, 1500); }},
+        {"LUPivotInPlaceTall", [](support::Aleatoire &r) { return luEnPlace(r, 1500, 700); }},
+        {"LUPivotInPlaceWide", [](support::Aleatoire &r) { return luEnPlace(r, 700, 1500); }},
         {"ProductTransposedA",
          [](support::Aleatoire &r) { return produitGeneral(r, seuils::produitAuDela(2), true, false, false); }},
         {"ProductLowerHalf",
@@ -296,15 +322,19 @@ TEST_P(SharedKernelTest, EveryThreadCountAndInstructionSetKeepsOneThreadsBits) {
     const Cas &c = cas()[GetParam()];
     support::Aleatoire r(support::graine());
     const Appel appel = c.preparer(r);
-    __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2");
-    const k::Noyaux &meilleure = avx2 ? k::avx2::table : k::portable::table;
+    // The sets the processor has, widest first: one thread on the widest
+    // is the reference.
+    std::vector<const k::Noyaux *> tables;
+    if (jeux::avx512()) tables.push_back(&k::avx512::table);
+    if (jeux::avx2()) tables.push_back(&k::avx2::table);
+    tables.push_back(&k::portable::table);
+    const k::Noyaux &meilleure = *tables.front();
     ASSERT_EQ(setNombreFils(1), 1);
     const std::uint64_t un = appel(meilleure);
     std::vector<std::pair<const k::Noyaux *, int>> essais;
     for (int f : {2, 3, 5, 8, 0}) essais.emplace_back(&meilleure, f);
-    if (avx2)
-        for (int f : {1, 2, 3, 5, 8, 0}) essais.emplace_back(&k::portable::table, f);
+    for (std::size_t t = 1; t < tables.size(); t++)
+        for (int f : {1, 2, 3, 5, 8, 0}) essais.emplace_back(tables[t], f);
     for (const auto &[table, fils] : essais) {
         ASSERT_EQ(setNombreFils(fils), 1);
         EXPECT_EQ(appel(*table), un) << c.nom << " on " << getNombreFils() << " threads (" << table->nom << ")";
