@@ -299,7 +299,15 @@ int main(int argc, char **argv) {
     }
     setNombreFils(1);
     Lapack l;
+    // The peer on the kernel it picks for this processor when it is
+    // OpenBLAS's LAPACK: a forced one in the environment set aside before it
+    // is loaded (the library reads neither setting).
+    unsetenv("OPENBLAS_CORETYPE");
+    unsetenv("OPENBLAS_L2_SIZE");
     if (void *h = dlopen(chemin, RTLD_NOW | RTLD_LOCAL)) {
+        using Noyau = char *(*)();
+        if (auto noyau = reinterpret_cast<Noyau>(dlsym(h, "openblas_get_corename")))
+            std::printf("OpenBLAS kernel: %s\n", noyau());
         l.dgesv = reinterpret_cast<Dgesv>(dlsym(h, "dgesv_"));
         l.dgetrs = reinterpret_cast<Dgetrs>(dlsym(h, "dgetrs_"));
         l.dgesvx = reinterpret_cast<Dgesvx>(dlsym(h, "dgesvx_"));

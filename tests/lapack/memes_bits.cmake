@@ -4,12 +4,12 @@
 # differ) and, for the C program, its other options with the one-thread run's.
 #   -DPROGRAMME=<program> -DREFERENCE=<reference program> -DENTREES=<inputs>
 #   -DATTENDU=<expected outputs> -DREPERTOIRE=<where the outputs go>
-#   -DFILS=<count> [-DISA=portable] [-DAUTRES=<the one-thread others>]
+#   -DFILS=<count> [-DISA=avx512|avx2|portable] [-DAUTRES=<the one-thread others>]
 #   [-DECRIRE_AUTRES=ON: writes them there instead] [-DCOURT=ON]
 file(MAKE_DIRECTORY ${REPERTOIRE})
 set(ENV{SOLVEURS_NUM_THREADS} ${FILS})
-if(ISA STREQUAL "portable")
-  set(ENV{SOLVEURS_ISA} portable)
+if(ISA MATCHES "^(avx512|avx2|portable)$")
+  set(ENV{SOLVEURS_ISA} ${ISA})
 else()
   unset(ENV{SOLVEURS_ISA})
 endif()
