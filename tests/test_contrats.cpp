@@ -365,4 +365,51 @@ TEST(MessageContractTest, SettingsFromTheEnvironment) {
     }
 }
 
+// dgetrf_ with each of its allocations failing in turn (in place, its block
+// of sums a call's own for a tall A, and through the task graphs on two
+// threads, which fall back to the in-place form): INFO = -1010 with A as it
+// was and a message, or, when the fallback had its memory, the factors and
+// pivots of the run without failure. No process ends.
+TEST(LapackWorkspaceTest, EachAllocationOfDgetrfFailingInTurn) {
+    struct Cas {
+        int m, n, fils;
+    };
+    for (const Cas c : {Cas{9000, 16, 1}, Cas{300, 300, 1}, Cas{300, 300, 2}}) {
+        SCOPED_TRACE(std::to_string(c.m) + "x" + std::to_string(c.n) + " on " + std::to_string(c.fils));
+        ASSERT_EQ(setNombreFils(c.fils), 1);
+        std::vector<double> A(static_cast<std::size_t>(c.m) * c.n);
+        unsigned g = 7;
+        for (double &v : A) v = static_cast<double>((g = g * 1103515245u + 12345u) >> 8) / 16777216.0 - 0.5;
+        const int k = c.m < c.n ? c.m : c.n;
+        std::vector<double> attendu = A;
+        std::vector<int> pivotsAttendus(static_cast<std::size_t>(k));
+        int info = 0;
+        dgetrf_(&c.m, &c.n, attendu.data(), &c.m, pivotsAttendus.data(), &info);
+        ASSERT_EQ(info, 0);
+        int echecs = 0;
+        for (long rang = 1;; rang++) {
+            Recus recus;
+            setMessagerieCodee(recevoir, &recus);
+            std::vector<double> W = A;
+            std::vector<int> pivots(static_cast<std::size_t>(k), -1);
+            echecAuRangDe(rang);
+            dgetrf_(&c.m, &c.n, W.data(), &c.m, pivots.data(), &info);
+            const bool atteint = echecAuRang.load() <= 0;
+            echecAuRangDe(0);
+            setMessagerie(nullptr, nullptr);
+            if (!atteint) break;  // fewer allocations than that: all have failed in turn
+            echecs++;
+            if (info == -1010) {
+                EXPECT_EQ(W, A) << "allocation " << rang;
+                EXPECT_EQ(recus.texte, "DGETRF : mémoire insuffisante pour l'espace de travail\n") << rang;
+            } else {
+                EXPECT_EQ(info, 0) << "allocation " << rang;
+                EXPECT_TRUE(W == attendu && pivots == pivotsAttendus) << "allocation " << rang;
+            }
+        }
+        EXPECT_GT(echecs, 0);
+    }
+    setNombreFils(1);
+}
+
 }  // namespace
